@@ -3,7 +3,11 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev fonts-liberation
           libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
-          xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev)
+          libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libsystemd-dev
+          libjpeg62-turbo-dev libacl1-dev acl attr
+          xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev
+          lintian desktop-file-utils appstream
+          python3-pyatspi at-spi2-core dbus-x11)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
