@@ -1,8 +1,8 @@
 #include "ControlArgs.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "NumberText.h"
 #include "RecorderFunctions.h"
 #include "RecorderState.h"
 #include "StateCodec.h"
@@ -26,13 +26,6 @@ constexpr Verb kVerbs[] = {
     {"reset", Kind::Reset, 0, 0},
 };
 
-template <typename T>
-bool ParseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
 bool ParseFailMode(const std::string& mode, int64_t& count, std::string& error) {
     if (mode == "once") {
         count = 1;
@@ -40,7 +33,7 @@ bool ParseFailMode(const std::string& mode, int64_t& count, std::string& error) 
         count = RecorderState::kFailAlways;
     } else if (mode == "clear") {
         count = 0;
-    } else if (!ParseNumber(mode, count) || count < 1 || count > ControlArgs::kMaxFailCount) {
+    } else if (!numbertext::Parse(mode, count) || count < 1 || count > ControlArgs::kMaxFailCount) {
         error = "fail: expected once, always, clear or a count from 1 to " +
                 std::to_string(ControlArgs::kMaxFailCount) + ", not '" + mode + "'";
         return false;
@@ -74,7 +67,7 @@ bool ParseVerbArgs(const std::vector<std::string>& rest, ControlCommand& command
     case Kind::Delay:
         command.function = rest[0];
         if (!CheckFunction(rest[0], error)) return false;
-        if (!ParseNumber(rest[1], command.delayMs) || command.delayMs > ControlArgs::kMaxDelayMs) {
+        if (!numbertext::Parse(rest[1], command.delayMs) || command.delayMs > ControlArgs::kMaxDelayMs) {
             error = "delay: expected milliseconds from 0 to " +
                     std::to_string(ControlArgs::kMaxDelayMs) + ", not '" + rest[1] + "'";
             return false;

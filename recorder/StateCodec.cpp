@@ -1,9 +1,9 @@
 #include "StateCodec.h"
 
-#include <charconv>
 #include <cstdio>
 #include <functional>
 
+#include "NumberText.h"
 #include "RecorderFunctions.h"
 #include "TextEscape.h"
 
@@ -25,17 +25,10 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
-template <typename T>
-bool ParseNumber(std::string_view text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end && !text.empty();
-}
-
 // Stored raw as the recorder would hold it: a negative number keeps its bits.
 bool ParseRawUint32(std::string_view text, uint32_t& out) {
     int64_t wide = 0;
-    if (!ParseNumber(text, wide) || wide < INT32_MIN || wide > UINT32_MAX) return false;
+    if (!numbertext::Parse(text, wide) || wide < INT32_MIN || wide > UINT32_MAX) return false;
     out = static_cast<uint32_t>(wide);
     return true;
 }
@@ -55,7 +48,7 @@ Field NumberField(const char* name, T RecorderState::*member, bool fileOnly) {
             [member](const RecorderState& s) { return std::to_string(s.*member); },
             [member](RecorderState& s, std::string_view v, std::string* error) {
                 T value{};
-                if (!ParseNumber(v, value)) return Fail(error, "not a number: " + std::string(v));
+                if (!numbertext::Parse(v, value)) return Fail(error, "not a number: " + std::string(v));
                 s.*member = value;
                 return true;
             }};
@@ -105,7 +98,7 @@ bool SetClock(RecorderState& s, std::string_view v, std::string* error) {
         const std::string_view word = v.substr(0, space);
         v = space == std::string_view::npos ? std::string_view() : v.substr(space + 1);
         if (word.empty()) continue;
-        if (part == clock.size() || !ParseNumber(word, clock[part])) break;
+        if (part == clock.size() || !numbertext::Parse(word, clock[part])) break;
         ++part;
         if (part == clock.size() && v.empty()) {
             s.clockRaw = clock;
@@ -156,13 +149,13 @@ bool SetControl(RecorderState& s, std::string_view name, std::string_view value)
     if (!recorder::FindFunction(function)) return false;
     if (isFail) {
         int64_t count = 0;
-        if (!ParseNumber(value, count) || (count < 1 && count != RecorderState::kFailAlways)) {
+        if (!numbertext::Parse(value, count) || (count < 1 && count != RecorderState::kFailAlways)) {
             return false;
         }
         s.faults[std::string(function)] = count;
     } else {
         uint32_t ms = 0;
-        if (!ParseNumber(value, ms) || ms == 0) return false;
+        if (!numbertext::Parse(value, ms) || ms == 0) return false;
         s.delays[std::string(function)] = ms;
     }
     return true;

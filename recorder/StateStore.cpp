@@ -10,11 +10,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FileAccess.h"
+#include "FileDescriptor.h"
 #include "StateCodec.h"
 
 namespace {
 
 constexpr const char* kEventPrefix = "event-";
+constexpr mode_t kFileMode = 0600;
 
 bool MakeDirs(const std::string& path) {
     for (size_t pos = 1; pos <= path.size(); ++pos) {
@@ -24,45 +27,6 @@ bool MakeDirs(const std::string& path) {
     }
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool ReadAll(int fd, std::string& data, size_t limit) {
-    char buffer[8192];
-    while (data.size() < limit) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        data.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-}
-
-void SyncDir(const std::string& dir) {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-// Writes a whole file next to its final name, then renames it into place.
-bool ReplaceFile(const std::string& tmp, const std::string& path, const std::string& data) {
-    const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    const bool written = WriteAll(fd, data) && fsync(fd) == 0;
-    close(fd);
-    return written && rename(tmp.c_str(), path.c_str()) == 0;
 }
 
 std::vector<std::string> EntriesOf(const std::string& dir) {
@@ -145,23 +109,23 @@ void StateStore::SetAttached(RecorderState& state, bool attached) {
 }
 
 bool StateStore::ReadLocked(RecorderState& state) const {
-    const int fd = open(StatePath().c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const FileDescriptor file(open(StatePath().c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.IsOpen()) {
         state = RecorderState();
         return errno == ENOENT;
     }
     std::string text;
-    const bool ok = ReadAll(fd, text, StateCodec::kMaxFileBytes);
-    close(fd);
+    const bool ok = FileAccess::ReadAll(file.Get(), text, StateCodec::kMaxFileBytes);
     state = StateCodec::Parse(text);
     return ok;
 }
 
 bool StateStore::WriteLocked(const RecorderState& state) const {
-    if (!ReplaceFile(StatePath() + ".tmp", StatePath(), StateCodec::Serialise(state))) {
+    if (!FileAccess::ReplaceThrough(StatePath() + ".tmp", StatePath(),
+                                    StateCodec::Serialise(state), kFileMode)) {
         return false;
     }
-    SyncDir(m_dir);
+    FileAccess::SyncFolder(m_dir);
     return true;
 }
 
@@ -170,7 +134,10 @@ bool StateStore::WriteLocked(const RecorderState& state) const {
 void StateStore::PostEvent(const RecorderState& state) const {
     const std::string name = kEventPrefix + std::to_string(state.eventSeq);
     const std::string what = state.attached ? "attached\n" : "detached\n";
-    if (!ReplaceFile(m_dir + "/event.tmp", EventFolder() + "/" + name, what)) return;
+    if (!FileAccess::ReplaceThrough(m_dir + "/event.tmp", EventFolder() + "/" + name, what,
+                                    kFileMode)) {
+        return;
+    }
     for (const std::string& entry : EntriesOf(EventFolder())) {
         if (entry != name) unlink((EventFolder() + "/" + entry).c_str());
     }

@@ -1,15 +1,26 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-// Whole-file reads and atomic replacement.
+// Whole-file reads and writes, and atomic replacement.
 class FileAccess {
 public:
     // Reads a regular file whole; false for anything else (absent, folder, pipe, no permission).
     static bool ReadAll(const std::string& path, std::string& bytes);
+    // Appends what fd holds from its offset to its end, at most limit bytes.
+    static bool ReadAll(int fd, std::string& bytes, size_t limit);
+    static bool WriteAll(int fd, std::string_view bytes);
+
     // The path with symbolic links resolved; empty when it does not exist.
     static std::string ResolvedPath(const std::string& path);
+    static std::string FolderOf(const std::string& path);
+    // Makes the entries of a folder (a rename, a new file) reach the disk.
+    static void SyncFolder(const std::string& folder);
+
     // True when path is a regular file that is not read-only, in a folder that
     // is not read-only. Write bits count even for a user who may ignore them,
     // so that a read-only file stays untouched whoever runs the program.
@@ -18,10 +29,11 @@ public:
     // over path, keeping path's permissions. Readers see the old or the new
     // content, never a mix; on failure path is untouched and nothing is left behind.
     static bool ReplaceAtomically(const std::string& path, std::string_view bytes);
+    // Writes bytes to the file temp (created with mode, or emptied), flushes it
+    // and renames it over path. The caller owns the name temp (under a lock).
+    static bool ReplaceThrough(const std::string& temp, const std::string& path,
+                               std::string_view bytes, mode_t mode);
 
 private:
-    static std::string FolderOf(const std::string& path);
-    static bool WriteAll(int fd, std::string_view bytes);
     static bool WriteTempFile(int fd, std::string_view bytes, const std::string& original);
-    static void SyncFolder(const std::string& folder);
 };
