@@ -49,6 +49,7 @@ inline constexpr Range kRanges[RowCount] = {
 // Time zone on the wire: UTC offset in hours plus 12.
 inline constexpr int kTimezoneMin = 0;
 inline constexpr int kTimezoneMax = 24;
-inline constexpr int kTimezoneDefault = 12;
+inline constexpr int kTimezoneOffset = 12;
+inline constexpr int kTimezoneDefault = kTimezoneOffset;
 
 }  // namespace param

@@ -14,24 +14,35 @@
 
 namespace {
 
-using params::Group;
-using params::kNoBox;
-using params::kNoMessage;
+using param::Group;
+
+constexpr int kNoBox = 0;
+constexpr int kNoMessage = -1;
+
+// How the window shows a list parameter and which messages tell of a failed call.
+struct ParamBox {
+    param::Row row;
+    int box;
+    int readMessage;
+    int writeMessage;
+
+    const param::Param& Entry() const { return param::kParams[row]; }
+};
 
 // In the order the window reads them and writes them.
-constexpr params::ParamRow kRows[param::RowCount] = {
-    {param::Resolution, Group::First, 1009, get_Resolution, set_Resolution, 4, 14},
-    {param::VideoSplitTime, Group::First, 1010, get_VideoSplitTime, set_VideoSplitTime, 5, 15},
-    {param::Gps, Group::First, 1011, get_Gps, set_Gps, 6, 16},
-    {param::SoundVolume, Group::First, 1012, get_SoundVolume, set_SoundVolume, 7, 17},
-    {param::PhotoResolution, Group::Shown, 1013, nullptr, nullptr, kNoMessage, kNoMessage},
-    {param::VideoQuality, Group::First, 1014, get_Video_quality, set_Video_quality, 9, 19},
-    {param::Infrared, Group::First, 1015, get_Infrared, set_Infrared, 10, 20},
-    {param::RecordingWarning, Group::First, 1016, get_Recording_warning, set_Recording_warning, 11, 21},
-    {param::ScreenSave, Group::Hidden, kNoBox, nullptr, nullptr, kNoMessage, kNoMessage},
-    {param::LoopRecord, Group::Second, 1019, get_loop_record, set_loop_record, 29, 28},
-    {param::VideoCodecFormat, Group::Second, 1021, get_video_codec_format, set_video_codec_format, 0, 1},
-    {param::PreRecording, Group::Second, 1022, get_pre_record, set_pre_record, 2, 3},
+constexpr ParamBox kRows[param::RowCount] = {
+    {param::Resolution, 1009, 4, 14},
+    {param::VideoSplitTime, 1010, 5, 15},
+    {param::Gps, 1011, 6, 16},
+    {param::SoundVolume, 1012, 7, 17},
+    {param::PhotoResolution, 1013, kNoMessage, kNoMessage},
+    {param::VideoQuality, 1014, 9, 19},
+    {param::Infrared, 1015, 10, 20},
+    {param::RecordingWarning, 1016, 11, 21},
+    {param::ScreenSave, kNoBox, kNoMessage, kNoMessage},
+    {param::LoopRecord, 1019, 29, 28},
+    {param::VideoCodecFormat, 1021, 0, 1},
+    {param::PreRecording, 1022, 2, 3},
 };
 
 enum Control {
@@ -66,9 +77,8 @@ constexpr int kLastMessageText = 299;
 // Labels 50 to 52 skip the time-zone value label 2040.
 constexpr int kLaterLabels[][2] = {{50, 2041}, {51, 2042}, {52, 2043}};
 
-constexpr int kTimezoneOffset = 12;
-constexpr int kSliderMin = -12;
-constexpr int kSliderMax = 12;
+constexpr int kSliderMin = param::kTimezoneMin - param::kTimezoneOffset;
+constexpr int kSliderMax = param::kTimezoneMax - param::kTimezoneOffset;
 
 int LabelForText(int index) {
     if (index >= kFirstLabelText && index <= kLastLinearLabelText) return kFirstLabel + index - kFirstLabelText;
@@ -126,16 +136,16 @@ void CMoreSettingDlg::RefreshTexts() {
 }
 
 void CMoreSettingDlg::InitParamCombos() {
-    for (const params::ParamRow& row : kRows) {
+    for (const ParamBox& row : kRows) {
         if (row.box != kNoBox) ComboSetEditReadOnly(row.box);
     }
-    for (const params::ParamRow& row : kRows) {
-        if (row.group == Group::Hidden) continue;
+    for (const ParamBox& row : kRows) {
+        if (row.Entry().group == Group::Hidden) continue;
         const auto count = static_cast<uint32_t>(m_lang.ItemCount(row.row));
         const auto& items = m_arrItems[row.row];
         // An item count beyond the language's item texts is an improper argument.
         for (uint32_t item = 0; item < count; ++item) ComboAddString(row.box, items.at(item));
-        if (row.group != Group::Second) ComboSetCurSel(row.box, 0);
+        if (row.Entry().group != Group::Second) ComboSetCurSel(row.box, 0);
     }
     SliderSetRange(kSlider, kSliderMin, kSliderMax, false);
     SliderSetTicFreq(kSlider, 1);
@@ -152,8 +162,8 @@ bool CMoreSettingDlg::Ask(CCautionDlg& prompt, const std::u16string& question) {
 }
 
 void CMoreSettingDlg::CheckItemCounts() const {
-    for (const params::ParamRow& row : kRows) {
-        if (row.group == Group::Hidden) continue;
+    for (const ParamBox& row : kRows) {
+        if (row.Entry().group == Group::Hidden) continue;
         if (static_cast<uint32_t>(m_lang.ItemCount(row.row)) > m_arrItems[row.row].size()) {
             throw std::out_of_range("item count beyond the item texts");
         }
@@ -172,9 +182,9 @@ void CMoreSettingDlg::ReadAllParams() {
 }
 
 void CMoreSettingDlg::ReadFirstGroup(CCautionDlg& prompt, uint32_t& value) {
-    for (const params::ParamRow& row : kRows) {
-        if (row.group != Group::First) continue;
-        if (!row.get(&value)) {
+    for (const ParamBox& row : kRows) {
+        if (row.Entry().group != Group::First) continue;
+        if (!row.Entry().get(&value)) {
             Say(prompt, row.readMessage);
         } else if (value < static_cast<uint32_t>(m_lang.ItemCount(row.row))) {
             ComboSetCurSel(row.box, static_cast<int>(value));
@@ -183,9 +193,9 @@ void CMoreSettingDlg::ReadFirstGroup(CCautionDlg& prompt, uint32_t& value) {
 }
 
 void CMoreSettingDlg::ReadSecondGroup(CCautionDlg& prompt, uint32_t& value) {
-    for (const params::ParamRow& row : kRows) {
-        if (row.group != Group::Second) continue;
-        if (!row.get(&value)) {
+    for (const ParamBox& row : kRows) {
+        if (row.Entry().group != Group::Second) continue;
+        if (!row.Entry().get(&value)) {
             Say(prompt, row.readMessage);
             continue;
         }
@@ -200,11 +210,12 @@ void CMoreSettingDlg::ReadSecondGroup(CCautionDlg& prompt, uint32_t& value) {
 }
 
 void CMoreSettingDlg::ReadTimezone(CCautionDlg& prompt, uint32_t& value) {
-    if (!get_Timezone_info(&value) || value > static_cast<uint32_t>(param::kTimezoneMax)) {
+    const param::Param& zone = param::kParams[param::kTimezoneIndex];
+    if (!zone.get(&value) || value >= zone.count) {
         Say(prompt, kMsgTimezoneReadFailed);
         return;
     }
-    const int position = static_cast<int>(value) - kTimezoneOffset;
+    const int position = static_cast<int>(value) - param::kTimezoneOffset;
     SliderSetPos(kSlider, position);
     ShowTimezoneLabel(position);
 }
@@ -228,17 +239,17 @@ void CMoreSettingDlg::WriteAllParams() {
     CCautionDlg prompt;
     // Every value is taken before the first call: prompts must not change them.
     std::array<int32_t, param::RowCount> selection{};
-    for (const params::ParamRow& row : kRows) {
-        if (row.set) selection[row.row] = ComboGetCurSel(row.box);
+    for (const ParamBox& row : kRows) {
+        if (row.Entry().set) selection[row.row] = ComboGetCurSel(row.box);
     }
     const int position = SliderGetPos(kSlider);
     bool failed = false;
-    for (const params::ParamRow& row : kRows) {
-        if (!row.set || row.set(selection[row.row])) continue;
+    for (const ParamBox& row : kRows) {
+        if (!row.Entry().set || row.Entry().set(selection[row.row])) continue;
         Say(prompt, row.writeMessage);
         failed = true;
     }
-    if (!set_Timezone_info(position + kTimezoneOffset)) {
+    if (!param::kParams[param::kTimezoneIndex].set(position + param::kTimezoneOffset)) {
         Say(prompt, kMsgTimezoneWriteFailed);
         failed = true;
     }
