@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +17,39 @@ constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr size_t kChunkBytes = 64 * 1024;
 
 }  // namespace
+
+FileDescriptor FileAccess::OpenRegular(const std::string& path, int flags, Links links,
+                                       mode_t mode) {
+    const int noFollow = links == Links::Follow ? 0 : O_NOFOLLOW;
+    FileDescriptor file(open(path.c_str(), flags | noFollow | O_NONBLOCK | O_CLOEXEC, mode));
+    struct stat info {};
+    if (file.IsOpen() && (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))) {
+        file.Close();
+        errno = EINVAL;
+    }
+    return file;
+}
+
+FileAccess::ReadResult FileAccess::ReadRegular(const std::string& path, std::string& bytes,
+                                               size_t limit, Links links) {
+    bytes.clear();
+    const FileDescriptor file = OpenRegular(path, O_RDONLY, links);
+    if (!file.IsOpen()) {
+        if (errno == ENOENT) return ReadResult::Missing;
+        return errno == EINVAL || errno == ELOOP ? ReadResult::NotRegular : ReadResult::Failed;
+    }
+    struct stat info {};
+    if (fstat(file.Get(), &info) != 0) return ReadResult::Failed;
+    if (static_cast<uint64_t>(info.st_size) > limit) return ReadResult::TooLarge;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    // One byte past the limit tells a file that grew while it was read.
+    if (!ReadAll(file.Get(), bytes, limit + 1)) return ReadResult::Failed;
+    if (bytes.size() > limit) {
+        bytes.clear();
+        return ReadResult::TooLarge;
+    }
+    return ReadResult::Read;
+}
 
 bool FileAccess::ReadAll(const std::string& path, std::string& bytes) {
     // Non-blocking, so that a pipe of that name cannot stall the reader.
@@ -106,7 +140,8 @@ bool FileAccess::ReplaceAtomically(const std::string& path, std::string_view byt
 
 bool FileAccess::ReplaceThrough(const std::string& temp, const std::string& path,
                                 std::string_view bytes, mode_t mode) {
-    FileDescriptor file(open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    unlink(temp.c_str());
+    FileDescriptor file(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!file.IsOpen()) return false;
     const bool written = WriteAll(file.Get(), bytes) && fsync(file.Get()) == 0;
     return file.Close() && written && rename(temp.c_str(), path.c_str()) == 0;

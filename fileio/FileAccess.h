@@ -6,9 +6,23 @@
 #include <string>
 #include <string_view>
 
+#include "FileDescriptor.h"
+
 // Whole-file reads and writes, and atomic replacement.
 class FileAccess {
 public:
+    enum class ReadResult { Read, Missing, NotRegular, TooLarge, Failed };
+    enum class Links { Follow, DoNotFollow };
+
+    // Opens path without blocking (a pipe of that name cannot stall us) and,
+    // unless told to follow, without following a symbolic link at its end.
+    // Closed again unless it is a regular file.
+    static FileDescriptor OpenRegular(const std::string& path, int flags, Links links,
+                                      mode_t mode = 0);
+    // Reads a regular file whole when it holds at most limit bytes; TooLarge
+    // (and nothing read) when it holds more.
+    static ReadResult ReadRegular(const std::string& path, std::string& bytes, size_t limit,
+                                  Links links);
     // Reads a regular file whole; false for anything else (absent, folder, pipe, no permission).
     static bool ReadAll(const std::string& path, std::string& bytes);
     // Appends what fd holds from its offset to its end, at most limit bytes.
@@ -29,8 +43,9 @@ public:
     // over path, keeping path's permissions. Readers see the old or the new
     // content, never a mix; on failure path is untouched and nothing is left behind.
     static bool ReplaceAtomically(const std::string& path, std::string_view bytes);
-    // Writes bytes to the file temp (created with mode, or emptied), flushes it
-    // and renames it over path. The caller owns the name temp (under a lock).
+    // Writes bytes to a new file temp (an old one there is removed first, so a
+    // file or link planted there is never written through), flushes it and
+    // renames it over path. The caller owns the name temp (under a lock).
     static bool ReplaceThrough(const std::string& temp, const std::string& path,
                                std::string_view bytes, mode_t mode);
 

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <sstream>
+
+#include "FileAccess.h"
 
 namespace {
 
@@ -32,23 +32,26 @@ Journal::Journal(std::string path) : m_path(std::move(path)) {}
 
 void Journal::Append(const std::string& entry) const {
     struct stat info {};
-    if (stat(m_path.c_str(), &info) == 0 && static_cast<size_t>(info.st_size) > kMaxBytes) {
+    if (lstat(m_path.c_str(), &info) == 0 && static_cast<size_t>(info.st_size) > kMaxBytes) {
         rename(m_path.c_str(), (m_path + ".old").c_str());
     }
     const std::string line =
         Timestamp() + " [" + std::to_string(getpid()) + "] " + entry + "\n";
-    const int fd = open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+    const FileDescriptor file = FileAccess::OpenRegular(
+        m_path, O_WRONLY | O_APPEND | O_CREAT, FileAccess::Links::DoNotFollow, 0600);
+    if (!file.IsOpen()) return;
     // One write per line, so lines of processes writing at once never interleave.
-    [[maybe_unused]] const ssize_t written = write(fd, line.data(), line.size());
-    close(fd);
+    [[maybe_unused]] const ssize_t written = write(file.Get(), line.data(), line.size());
 }
 
-std::string Journal::ReadAll() const {
-    std::ifstream in(m_path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+bool Journal::Read(std::string& text) const {
+    switch (FileAccess::ReadRegular(m_path, text, kMaxReadBytes, FileAccess::Links::DoNotFollow)) {
+    case FileAccess::ReadResult::Read:
+    case FileAccess::ReadResult::Missing:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void Journal::Clear() const {

@@ -9,12 +9,16 @@
 class Journal {
 public:
     static constexpr size_t kMaxBytes = 4 << 20;
+    // Room for the last lines appended past kMaxBytes before the move.
+    static constexpr size_t kMaxReadBytes = 2 * kMaxBytes;
 
     explicit Journal(std::string path);
 
     // Adds "<local time> [pid] <entry>". Losing an entry never fails the call.
     void Append(const std::string& entry) const;
-    std::string ReadAll() const;
+    // The whole journal (empty when there is none yet); false when it is not a
+    // regular file or is larger than kMaxReadBytes.
+    bool Read(std::string& text) const;
     void Clear() const;
 
 private:

@@ -9,8 +9,25 @@ namespace {
 using Kind = ControlCommand::Kind;
 
 int Failed(std::ostream& err, const StateStore& store) {
-    err << "velmora-recorder: cannot use the state folder " << store.Dir() << "\n";
+    err << "velmora-recorder: cannot use the state folder " << store.Dir() << ": "
+        << store.Problem() << "\n";
     return RecorderControl::kFailed;
+}
+
+// Both parts of the journal, older first; refused like the memory when the
+// folder is not private.
+int PrintJournal(const StateStore& store, std::ostream& out, std::ostream& err) {
+    if (!store.Prepare()) return Failed(err, store);
+    std::string text;
+    for (const std::string& path : {store.JournalPath() + ".old", store.JournalPath()}) {
+        if (!Journal(path).Read(text)) {
+            err << "velmora-recorder: " << path << ": not a regular file of at most "
+                << Journal::kMaxReadBytes << " bytes\n";
+            return RecorderControl::kFailed;
+        }
+        out << text;
+    }
+    return RecorderControl::kOk;
 }
 
 int Status(const StateStore& store, std::ostream& out, std::ostream& err) {
@@ -72,9 +89,7 @@ int RecorderControl::Run(const ControlCommand& command, std::ostream& out, std::
     case Kind::Status:
         return Status(store, out, err);
     case Kind::Journal:
-        out << Journal(store.JournalPath() + ".old").ReadAll()
-            << Journal(store.JournalPath()).ReadAll();
-        return kOk;
+        return PrintJournal(store, out, err);
     default:
         break;
     }

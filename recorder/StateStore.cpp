@@ -2,16 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "FileAccess.h"
-#include "FileDescriptor.h"
+#include "FileLock.h"
+#include "PrivateFolder.h"
 #include "StateCodec.h"
 
 namespace {
@@ -19,14 +18,18 @@ namespace {
 constexpr const char* kEventPrefix = "event-";
 constexpr mode_t kFileMode = 0600;
 
-bool MakeDirs(const std::string& path) {
-    for (size_t pos = 1; pos <= path.size(); ++pos) {
-        if (pos != path.size() && path[pos] != '/') continue;
-        const std::string part = path.substr(0, pos);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+// The home folder of the user running us, from the password database when HOME
+// is unset: never a shared folder.
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir || !*found->pw_dir) {
+        return {};
     }
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return found->pw_dir;
 }
 
 std::vector<std::string> EntriesOf(const std::string& dir) {
@@ -43,35 +46,14 @@ std::vector<std::string> EntriesOf(const std::string& dir) {
 
 }  // namespace
 
-class StateStore::Lock {
-public:
-    explicit Lock(const std::string& dir)
-        : m_fd(open((dir + "/lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        while (m_fd >= 0 && flock(m_fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                close(m_fd);
-                m_fd = -1;
-            }
-        }
-    }
-    ~Lock() {
-        if (m_fd >= 0) close(m_fd);
-    }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-    bool Held() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
 std::string StateStore::ResolveDir() {
     if (const char* dir = std::getenv("VELMORA_RECORDER_DIR"); dir && *dir) return dir;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
+    // A relative XDG_STATE_HOME is to be ignored, as the base-directory rules say.
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') {
         return std::string(state) + "/velmora-recorder";
     }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/state/velmora-recorder";
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/.local/state/velmora-recorder";
 }
 
 StateStore::StateStore(std::string dir) : m_dir(std::move(dir)) {}
@@ -80,19 +62,35 @@ std::string StateStore::StatePath() const { return m_dir + "/state"; }
 std::string StateStore::JournalPath() const { return m_dir + "/journal"; }
 std::string StateStore::EventFolder() const { return m_dir + "/events"; }
 
-bool StateStore::Prepare() const { return MakeDirs(m_dir) && MakeDirs(EventFolder()); }
+bool StateStore::Prepare() const {
+    m_problem = PrivateFolder::Prepare(m_dir);
+    if (m_problem.empty()) m_problem = PrivateFolder::Prepare(EventFolder());
+    return m_problem.empty();
+}
+
+FileDescriptor StateStore::Lock() const {
+    FileDescriptor lock;
+    if (!Prepare()) return lock;
+    const std::string path = m_dir + "/lock";
+    lock = FileAccess::OpenRegular(path, O_RDWR | O_CREAT, FileAccess::Links::DoNotFollow, kFileMode);
+    if (!lock.IsOpen()) {
+        m_problem = path + ": cannot be opened as a regular file";
+    } else if (!FileLock::Acquire(lock.Get())) {
+        m_problem = path + ": another process holds the lock";
+        lock.Close();
+    }
+    return lock;
+}
 
 bool StateStore::Read(RecorderState& state) const {
-    if (!Prepare()) return false;
-    Lock lock(m_dir);
-    return lock.Held() && ReadLocked(state);
+    const FileDescriptor lock = Lock();
+    return lock.IsOpen() && ReadLocked(state);
 }
 
 bool StateStore::Update(const std::function<void(RecorderState&)>& change) const {
-    if (!Prepare()) return false;
-    Lock lock(m_dir);
+    const FileDescriptor lock = Lock();
     RecorderState before;
-    if (!lock.Held() || !ReadLocked(before)) return false;
+    if (!lock.IsOpen() || !ReadLocked(before)) return false;
     RecorderState after = before;
     change(after);
     if (after == before) return true;
@@ -109,20 +107,26 @@ void StateStore::SetAttached(RecorderState& state, bool attached) {
 }
 
 bool StateStore::ReadLocked(RecorderState& state) const {
-    const FileDescriptor file(open(StatePath().c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.IsOpen()) {
-        state = RecorderState();
-        return errno == ENOENT;
-    }
     std::string text;
-    const bool ok = FileAccess::ReadAll(file.Get(), text, StateCodec::kMaxFileBytes);
-    state = StateCodec::Parse(text);
-    return ok;
+    state = RecorderState();
+    switch (FileAccess::ReadRegular(StatePath(), text, StateCodec::kMaxFileBytes,
+                                    FileAccess::Links::DoNotFollow)) {
+    case FileAccess::ReadResult::Read:
+        state = StateCodec::Parse(text);
+        return true;
+    case FileAccess::ReadResult::Missing:
+    case FileAccess::ReadResult::TooLarge:  // damaged: every field keeps its default
+        return true;
+    default:
+        m_problem = StatePath() + ": cannot be read as a regular file";
+        return false;
+    }
 }
 
 bool StateStore::WriteLocked(const RecorderState& state) const {
     if (!FileAccess::ReplaceThrough(StatePath() + ".tmp", StatePath(),
                                     StateCodec::Serialise(state), kFileMode)) {
+        m_problem = StatePath() + ": cannot be written";
         return false;
     }
     FileAccess::SyncFolder(m_dir);

@@ -38,7 +38,7 @@ VirtualRecorder& VirtualRecorder::Instance() {
 bool VirtualRecorder::Call(std::string_view function, const std::string& args, const Body& body) {
     const recorder::FunctionInfo* info = recorder::FindFunction(function);
     const StateStore store(StateStore::ResolveDir());
-    WaitIfDelayed(store.Dir(), function);
+    if (!WaitIfDelayed(store.Dir(), function)) return false;
 
     std::lock_guard guard(m_mutex);
     bool result = false;
@@ -47,7 +47,8 @@ bool VirtualRecorder::Call(std::string_view function, const std::string& args, c
         result = !ConsumeFault(state, function) && Permitted(state, store.Dir(), info->access) &&
                  body(state, answer);
     });
-    result = result && stored;
+    // The folder could not be used (see StateStore::Problem): nothing more goes into it.
+    if (!stored) return false;
     Journal(store.JournalPath())
         .Append(std::string(function) + "(" + args + ") -> " + (result ? "true" : "false") +
                 (result && !answer.empty() ? " " + answer : ""));
@@ -74,14 +75,16 @@ bool VirtualRecorder::ConsumeFault(RecorderState& state, std::string_view functi
 
 // The wait happens before the call takes the lock, so that other processes (a
 // detach, say) go on meanwhile and the call then answers for the state after it.
-void VirtualRecorder::WaitIfDelayed(const std::string& dir, std::string_view function) {
+// False when the memory cannot be read: the call then answers false at once.
+bool VirtualRecorder::WaitIfDelayed(const std::string& dir, std::string_view function) {
     RecorderState state;
-    if (!StateStore(dir).Read(state)) return;
+    if (!StateStore(dir).Read(state)) return false;
     const auto delay = state.delays.find(std::string(function));
-    if (delay == state.delays.end()) return;
+    if (delay == state.delays.end()) return true;
     Journal(StateStore(dir).JournalPath())
         .Append(std::string(function) + ": waiting " + std::to_string(delay->second) + " ms");
     std::this_thread::sleep_for(std::chrono::milliseconds(delay->second));
+    return true;
 }
 
 bool VirtualRecorder::CheckDeviceState() {

@@ -53,7 +53,7 @@ private:
     bool Call(std::string_view function, const std::string& args, const Body& body);
     bool Permitted(const RecorderState& state, const std::string& dir, recorder::Access access);
     static bool ConsumeFault(RecorderState& state, std::string_view function);
-    void WaitIfDelayed(const std::string& dir, std::string_view function);
+    bool WaitIfDelayed(const std::string& dir, std::string_view function);
 
     std::mutex m_mutex;
     Session m_session;
