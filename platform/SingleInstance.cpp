@@ -5,49 +5,50 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <chrono>
 #include <cstdlib>
+
+#include "BringForwardMessage.h"
+#include "BringForwardServer.h"
+#include "InstanceFolder.h"
+#include "UnixSocket.h"
 
 namespace {
 
-constexpr char kRaiseRequest[] = "raise\n";
-constexpr int kConnectTimeoutMs = 1000;
+// Long enough for a running copy that is busy with a recorder call to take the request.
+constexpr auto kAskTimeout = std::chrono::seconds(3);
 
-// A folder only this user can enter: the runtime folder, or one of our own under /tmp.
-bool IsPrivateFolder(const std::string& path) {
+// The lock file: a regular file of this user, opened without following a link.
+int OpenLockFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) return -1;
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & 077) == 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(std::string name) : m_name(std::move(name)) {}
+SingleInstance::SingleInstance(std::string name) : m_name(std::move(name)), m_folder(Folder()) {}
 
 SingleInstance::~SingleInstance() {
     m_server.reset();
     if (m_lockFd >= 0) ::close(m_lockFd);
 }
 
-std::string SingleInstance::Folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && IsPrivateFolder(runtime)) return runtime;
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora-" + std::to_string(::getuid());
-    ::mkdir(folder.c_str(), 0700);
-    return IsPrivateFolder(folder) ? folder : std::string();
-}
+std::string SingleInstance::Folder() { return InstanceFolder::Choose(); }
 
-std::string SingleInstance::LockPath() const { return Folder() + "/" + m_name + ".lock"; }
+std::string SingleInstance::LockPath() const { return m_folder + "/" + m_name + ".lock"; }
 
-std::string SingleInstance::SocketPath() const { return Folder() + "/" + m_name + ".socket"; }
+std::string SingleInstance::SocketPath() const { return m_folder + "/" + m_name + ".socket"; }
 
 bool SingleInstance::TryLock() {
     if (m_lockFd >= 0) return true;
-    if (Folder().empty()) return false;
-    const int fd = ::open(LockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (m_folder.empty()) return false;
+    const int fd = OpenLockFile(LockPath());
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -58,32 +59,18 @@ bool SingleInstance::TryLock() {
 }
 
 bool SingleInstance::AskRunningCopyToRaise() const {
-    QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(SocketPath()));
-    if (!socket.waitForConnected(kConnectTimeoutMs)) return false;
-    socket.write(kRaiseRequest);
-    const bool sent = socket.waitForBytesWritten(kConnectTimeoutMs);
-    socket.disconnectFromServer();
+    if (m_folder.empty()) return false;
+    const auto deadline = std::chrono::steady_clock::now() + kAskTimeout;
+    const int fd = UnixSocket::Connect(SocketPath(), deadline);
+    if (fd < 0) return false;
+    const char* token = std::getenv(BringForwardMessage::kActivationTokenVariable);
+    const bool sent = UnixSocket::SendAll(fd, BringForwardMessage::Format(token ? token : ""), deadline);
+    ::close(fd);
     return sent;
 }
 
 void SingleInstance::ListenForRaise(std::function<void()> onRaise) {
     if (m_lockFd < 0) return;
-    const QString path = QString::fromStdString(SocketPath());
     // We hold the lock, so a socket file left there belongs to a dead copy.
-    QLocalServer::removeServer(path);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) return;
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(),
-                     [server = m_server.get(), onRaise] {
-                         while (QLocalSocket* client = server->nextPendingConnection()) {
-                             QObject::connect(client, &QLocalSocket::readyRead, client, [client, onRaise] {
-                                 if (client->readAll().startsWith("raise")) onRaise();
-                                 client->disconnectFromServer();
-                             });
-                             QObject::connect(client, &QLocalSocket::disconnected, client,
-                                              &QObject::deleteLater);
-                         }
-                     });
+    m_server = std::make_unique<BringForwardServer>(SocketPath(), std::move(onRaise));
 }

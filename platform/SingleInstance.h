@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-class QLocalServer;
+class BringForwardServer;
 
 // One running copy per user and executable name: a lock file held with flock,
-// so that it dies with its process, and a user-only local socket over which a
-// second copy asks the first to come forward.
+// so that it dies with its process, and a user-only Unix-domain socket over
+// which a second copy asks the first to come forward.
 class SingleInstance {
 public:
     explicit SingleInstance(std::string name);
@@ -22,6 +22,8 @@ public:
     bool AskRunningCopyToRaise() const;
     // Serves raise requests for as long as this object lives (only while locked).
     void ListenForRaise(std::function<void()> onRaise);
+    // The server, while one listens.
+    const BringForwardServer* Server() const { return m_server.get(); }
 
     // The user's private folder for the lock and the socket; empty when none can be had.
     static std::string Folder();
@@ -31,6 +33,7 @@ private:
     std::string SocketPath() const;
 
     std::string m_name;
+    std::string m_folder;
     int m_lockFd = -1;
-    std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<BringForwardServer> m_server;
 };

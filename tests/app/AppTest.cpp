@@ -47,7 +47,13 @@ protected:
     pid_t Start(const fs::path& exe, const fs::path& workDir) {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            ::setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+            if (m_withRuntimeFolder) {
+                ::setenv("XDG_RUNTIME_DIR", (m_root / "runtime").c_str(), 1);
+            } else {
+                ::unsetenv("XDG_RUNTIME_DIR");
+                ::setenv("TMPDIR", (m_root / "tmp").c_str(), 1);
+                ::setenv("XDG_CACHE_HOME", (m_root / "cache").c_str(), 1);
+            }
             ::setenv("VELMORA_RECORDER_DIR", (m_root / "recorder").c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             if (::chdir(workDir.c_str()) != 0) ::_exit(127);
@@ -61,7 +67,8 @@ protected:
     // True when a running copy named name accepts connections on its socket
     // (a socket file left by a killed copy refuses them).
     bool Serving(const std::string& name) const {
-        const std::string path = (m_root / "runtime" / (name + ".socket")).string();
+        const fs::path folder = m_withRuntimeFolder ? m_root / "runtime" : m_root / "cache" / "velmora";
+        const std::string path = (folder / (name + ".socket")).string();
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof address.sun_path) return false;
@@ -94,6 +101,8 @@ protected:
 
     fs::path m_root;
     std::vector<pid_t> m_children;
+    // Without it, the copies look for the shared folder under m_root/tmp, then m_root/cache.
+    bool m_withRuntimeFolder = true;
 };
 
 TEST_F(AppTest, SecondCopyEndsAtOnceAndTheFirstGoesOn) {
@@ -128,6 +137,19 @@ TEST_F(AppTest, ExecutablesWithDifferentNamesDoNotBlockEachOther) {
     EXPECT_TRUE(Running(first));
     EXPECT_TRUE(Running(second));
     fs::remove(renamed);
+}
+
+// Another user's file at the shared folder's name makes the tool use its cache folder.
+TEST_F(AppTest, SharedFolderNameTakenStillStartsAndServes) {
+    m_withRuntimeFolder = false;
+    fs::create_directory(m_root / "tmp");
+    const fs::path taken = m_root / "tmp" / ("velmora-" + std::to_string(::getuid()));
+    fs::create_directory_symlink("/", taken);
+    const pid_t first = Start(VELMORA_EXE, m_root / "work");
+    ASSERT_TRUE(WaitUntilServing("velmora"));
+    const pid_t second = Start(VELMORA_EXE, m_root / "work");
+    EXPECT_EQ(WaitForExit(second), 0);
+    EXPECT_TRUE(Running(first));
 }
 
 // The real missing-file path, in a child: the box is answered, then the process ends with -1.
