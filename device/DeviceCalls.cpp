@@ -47,11 +47,7 @@ std::u16string Cut(std::u16string text, size_t maxChars) {
 
 std::string ToDeviceText(std::u16string_view text) { return AnsiCodePage::FromWide(text); }
 
-std::u16string FromDeviceText(std::string_view bytes) {
-    bool ok = false;
-    std::u16string wide = AnsiCodePage::ToWide(UpToNul(bytes), &ok);
-    return ok ? wide : std::u16string();
-}
+std::u16string FromDeviceText(std::string_view bytes) { return AnsiCodePage::ToWide(UpToNul(bytes)); }
 
 bool DeviceLogin(const std::u16string& password) {
     return Login(ToDeviceText(password).c_str(), kPasswordLength);

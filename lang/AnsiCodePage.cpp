@@ -46,20 +46,9 @@ std::string AnsiCodePage::FromWide(std::u16string_view text)
     return IconvConverter::For(CodeSet()).FromWide(text);
 }
 
-std::u16string AnsiCodePage::ToWide(std::string_view text, bool* ok)
-{
-    bool valid = true;
-    std::u16string wide;
-    if (!text.empty())
-        wide = IconvConverter::For(CodeSet()).ToWide(text, valid);
-    if (ok != nullptr)
-        *ok = valid;
-    return valid ? wide : std::u16string();
-}
-
-std::u16string AnsiCodePage::ToWideReplacing(std::string_view text)
+std::u16string AnsiCodePage::ToWide(std::string_view text)
 {
     if (text.empty())
         return {};
-    return IconvConverter::For(CodeSet()).ToWideReplacing(text);
+    return IconvConverter::For(CodeSet()).ToWide(text);
 }

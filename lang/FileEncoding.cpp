@@ -33,7 +33,7 @@ std::u16string FileEncoding::Decode(std::string_view bytes) const
     case Kind::CodePage:
         break;
     }
-    return AnsiCodePage::ToWideReplacing(bytes);
+    return AnsiCodePage::ToWide(bytes);
 }
 
 std::string FileEncoding::Encode(std::u16string_view text) const

@@ -1,10 +1,13 @@
 #include "IconvConverter.h"
 
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "Utf8Codec.h"
 
 namespace {
 
@@ -40,6 +43,28 @@ size_t CharacterUnits(std::u16string_view text)
     return text.size() >= 2 && IsHighSurrogate(text[0]) && IsLowSurrogate(text[1]) ? 2 : 1;
 }
 
+// The code set name without case, dashes or underscores: "utf-8" and "UTF8" alike.
+std::string NormalizedName(const std::string& codeSet)
+{
+    std::string name;
+    for (char c : codeSet)
+        if (c != '-' && c != '_')
+            name.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    return name;
+}
+
+bool IsWindows1252(const std::string& codeSet)
+{
+    const std::string name = NormalizedName(codeSet);
+    return name == "WINDOWS1252" || name == "CP1252" || name == "MSANSI";
+}
+
+// The bytes Windows-1252 leaves undefined, which Windows maps to U+0081 and so on.
+bool IsUndefinedIn1252(unsigned code)
+{
+    return code == 0x81 || code == 0x8D || code == 0x8F || code == 0x90 || code == 0x9D;
+}
+
 }  // namespace
 
 IconvConverter& IconvConverter::For(const std::string& codeSet)
@@ -55,7 +80,9 @@ IconvConverter& IconvConverter::For(const std::string& codeSet)
 IconvConverter::IconvConverter(const std::string& codeSet)
     : m_codeSet(codeSet),
       m_fromWide(iconv_open(codeSet.c_str(), NativeUtf16())),
-      m_toWide(iconv_open(NativeUtf16(), codeSet.c_str()))
+      m_toWide(iconv_open(NativeUtf16(), codeSet.c_str())),
+      m_utf8(NormalizedName(codeSet) == "UTF8"),
+      m_windows1252(IsWindows1252(codeSet))
 {
     if (m_fromWide == kNoDescriptor || m_toWide == kNoDescriptor) {
         // An unknown code set converts as plain ASCII.
@@ -86,9 +113,7 @@ bool IconvConverter::DecodesAsciiUnchanged()
     for (char byte = 1; byte < 0x7F; ++byte)
         ascii.push_back(byte);
     ascii.push_back(0x7F);
-    bool valid = true;
-    std::u16string wide = Decode(ascii, false, valid);
-    return valid && wide == std::u16string(ascii.begin(), ascii.end());
+    return ToWide(ascii) == std::u16string(ascii.begin(), ascii.end());
 }
 
 std::string IconvConverter::AsciiFromWide(std::u16string_view text) const
@@ -129,7 +154,7 @@ std::string IconvConverter::FromWide(std::u16string_view text)
         // EILSEQ: unrepresentable or unpaired; EINVAL: a lone surrogate at the end.
         std::u16string_view rest(reinterpret_cast<const char16_t*>(in), inLeft / sizeof(char16_t));
         size_t skip = CharacterUnits(rest) * sizeof(char16_t);
-        *outPtr++ = '?';
+        *outPtr++ = m_windows1252 && IsUndefinedIn1252(rest[0]) ? static_cast<char>(rest[0]) : '?';
         --outLeft;
         in += skip;
         inLeft -= skip;
@@ -139,34 +164,31 @@ std::string IconvConverter::FromWide(std::u16string_view text)
     return out;
 }
 
-std::u16string IconvConverter::ToWide(std::string_view text, bool& valid)
+std::u16string IconvConverter::DecodeUnopened(std::string_view text) const
 {
-    valid = true;
-    return Decode(text, false, valid);
+    std::u16string out;
+    out.reserve(text.size());
+    for (char byte : text)
+        out.push_back(static_cast<unsigned char>(byte) < 0x80 ? static_cast<char16_t>(byte) : kReplacement);
+    return out;
 }
 
-std::u16string IconvConverter::ToWideReplacing(std::string_view text)
+std::pair<char16_t, size_t> IconvConverter::Undecodable(std::string_view text) const
 {
-    bool valid = true;
-    return Decode(text, true, valid);
+    const auto byte = static_cast<unsigned char>(text[0]);
+    if (m_windows1252 && IsUndefinedIn1252(byte))
+        return {static_cast<char16_t>(byte), 1};
+    if (m_utf8)
+        return {kReplacement, Utf8Codec::InvalidSequenceLength(text)};
+    return {kReplacement, 1};
 }
 
-std::u16string IconvConverter::Decode(std::string_view text, bool replaceInvalid, bool& valid)
+std::u16string IconvConverter::ToWide(std::string_view text)
 {
     if (m_asciiCompatible && IsAscii(text))
         return std::u16string(text.begin(), text.end());
-    if (!Opened()) {
-        std::u16string out;
-        for (char byte : text) {
-            bool ascii = static_cast<unsigned char>(byte) < 0x80;
-            if (!ascii && !replaceInvalid) {
-                valid = false;
-                return {};
-            }
-            out.push_back(ascii ? static_cast<char16_t>(byte) : kReplacement);
-        }
-        return out;
-    }
+    if (!Opened())
+        return DecodeUnopened(text);
 
     std::u16string out(text.size() * 2 + 8, u'\0');
     char* in = const_cast<char*>(text.data());
@@ -184,16 +206,13 @@ std::u16string IconvConverter::Decode(std::string_view text, bool replaceInvalid
             outLeft = out.size() * sizeof(char16_t) - used;
             continue;
         }
-        if (!replaceInvalid) {
-            valid = false;
-            return {};
-        }
-        const char16_t replacement = kReplacement;
-        std::memcpy(outPtr, &replacement, sizeof replacement);
-        outPtr += sizeof replacement;
-        outLeft -= sizeof replacement;
-        ++in;
-        --inLeft;
+        // EILSEQ: no character starts here; EINVAL: a character cut off at the end.
+        const auto [unit, skip] = Undecodable(std::string_view(in, inLeft));
+        std::memcpy(outPtr, &unit, sizeof unit);
+        outPtr += sizeof unit;
+        outLeft -= sizeof unit;
+        in += skip;
+        inLeft -= skip;
     }
     out.resize(static_cast<size_t>(outPtr - reinterpret_cast<char*>(out.data())) / sizeof(char16_t));
     return out;

@@ -65,6 +65,29 @@ size_t Utf8Codec::SequenceAt(std::string_view bytes, char32_t& codePoint)
     return length;
 }
 
+size_t Utf8Codec::InvalidSequenceLength(std::string_view bytes)
+{
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+    // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+    size_t taken = 1;
+    while (taken < length && taken < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[taken]);
+        if (byte < low || byte > high)
+            break;
+        low = 0x80;
+        high = 0xBF;
+        ++taken;
+    }
+    return taken;
+}
+
 bool Utf8Codec::IsValid(std::string_view bytes)
 {
     char32_t codePoint;
@@ -104,7 +127,7 @@ std::u16string Utf8Codec::Decode(std::string_view bytes)
             *unit++ = static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
             *unit++ = static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
         }
-        bytes.remove_prefix(length == 0 ? 1 : length);
+        bytes.remove_prefix(length == 0 ? InvalidSequenceLength(bytes) : length);
     }
     out.resize(static_cast<size_t>(unit - out.data()));
     return out;

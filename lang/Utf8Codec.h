@@ -7,8 +7,12 @@
 class Utf8Codec {
 public:
     static bool IsValid(std::string_view bytes);
-    // Every byte that starts no valid sequence becomes U+FFFD.
+    // Every invalid sequence becomes one U+FFFD (the maximal subpart of a
+    // sequence counts as one, as Unicode recommends).
     static std::u16string Decode(std::string_view bytes);
+    // Bytes of the invalid sequence at the start of bytes: the lead byte and the
+    // continuation bytes that could still have completed it; at least 1.
+    static size_t InvalidSequenceLength(std::string_view bytes);
     // An unpaired surrogate is written as U+FFFD.
     static std::string Encode(std::u16string_view text);
 

@@ -341,6 +341,8 @@ void CDialogEx::SliderSetRange(int id, int minimum, int maximum, bool redraw) {
     if (!slider) return;
     const QSignalBlocker block(slider);
     slider->setRange(minimum, maximum);
+    // Page Up and Page Down step a fifth of the range, as a trackbar does.
+    slider->setPageStep(std::max(1, (maximum - minimum) / 5));
     if (redraw) slider->repaint();
 }
 

@@ -287,10 +287,10 @@ void CMoreSettingDlg::ReturnToNormal() {
         if (normal) normal->ShowWindow(SW_SHOW);
         return;
     }
-    // Without the question's text there is nothing to ask: the return goes ahead.
-    // A key the language lacks loads as an empty text.
+    // A language whose table ends before the question has nothing to ask: the
+    // return goes ahead. A question present but empty is still asked.
     const auto question = m_mapText.find(kReturnQuestionText);
-    if (question != m_mapText.end() && !question->second.empty()) {
+    if (question != m_mapText.end()) {
         CCautionDlg prompt;
         if (!Ask(prompt, AnsiCodePage::ToWide(question->second))) return;
     }

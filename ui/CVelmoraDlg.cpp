@@ -1,7 +1,5 @@
 #include "CVelmoraDlg.h"
 
-#include <cwctype>
-
 #include "AnsiCodePage.h"
 #include "CAboutDlg.h"
 #include "CCautionDlg.h"
@@ -48,13 +46,19 @@ constexpr int kFirstMessageText = 70;
 constexpr int kLastMessageText = 80;
 constexpr int kTitleText = 3;
 
-bool IsWide(char16_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
+// Unicode's White_Space characters, whatever the locale says (the C locale knows
+// only ASCII's).
+bool IsWhiteSpace(char16_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
 
 std::u16string Trimmed(const std::u16string& text) {
     size_t end = text.size();
-    while (end > 0 && IsWide(text[end - 1])) --end;
+    while (end > 0 && IsWhiteSpace(text[end - 1])) --end;
     size_t begin = 0;
-    while (begin < end && IsWide(text[begin])) ++begin;
+    while (begin < end && IsWhiteSpace(text[begin])) ++begin;
     return text.substr(begin, end - begin);
 }
 

@@ -141,7 +141,8 @@ TEST_F(DeviceCalls, FirmwareTextIsReadWithinItsFiftyBytes) {
         {"WINDOWS-1252", std::string(49, '9'), std::u16string(49, u'9')},
         {"WINDOWS-1252", std::string(50, '9'), std::u16string(50, u'9')},
         {"WINDOWS-1252", std::string(80, '9'), std::u16string(50, u'9')},
-        {"UTF-8", "\xff\xfe", u""},
+        {"UTF-8", "\xff\xfe", u"\uFFFD\uFFFD"},
+        {"UTF-8", "VR-caf\xe9 1.0", u"VR-caf\uFFFD 1.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored.size());
@@ -165,7 +166,7 @@ TEST_F(DeviceCalls, DeviceTextsConvertInTheCodePage) {
     EXPECT_EQ(FromDeviceText("\xc4"), u"\u00c4");
     EXPECT_EQ(ToDeviceText(u"\u00c4\u03a9"), "\xc4?");
     AnsiCodePage::SetCodeSet("UTF-8");
-    EXPECT_EQ(FromDeviceText("\xc4"), u"");
+    EXPECT_EQ(FromDeviceText("\xc4"), u"\uFFFD");
 }
 
 TEST_F(DeviceCalls, TheEventFolderIsTheRecordersOwn) {

@@ -48,31 +48,44 @@ struct ToWideCase {
     const char* name;
     const char* codeSet;
     std::string bytes;
-    bool valid;
-    std::u16string wide;  // of a valid text
+    std::u16string wide;
 };
 
 class ToWideTest : public TempWorkDir, public ::testing::WithParamInterface<ToWideCase> {};
 
-TEST_P(ToWideTest, ConvertsOrRefuses)
+// No byte loses the whole text: each undecodable sequence stands in for itself.
+TEST_P(ToWideTest, ConvertsEveryTextWhole)
 {
     const ToWideCase& c = GetParam();
     AnsiCodePage::SetCodeSet(c.codeSet);
-    bool ok = !c.valid;
-
-    EXPECT_EQ(AnsiCodePage::ToWide(c.bytes, &ok), c.valid ? c.wide : u"");
-    EXPECT_EQ(ok, c.valid);
+    EXPECT_EQ(AnsiCodePage::ToWide(c.bytes), c.wide);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CodeSets, ToWideTest,
-    ::testing::Values(ToWideCase{"Latin1252", "WINDOWS-1252", "caf\xE9 \x80", true, u"caf\u00E9 \u20AC"},
-                      ToWideCase{"Empty1252", "WINDOWS-1252", "", true, u""},
-                      ToWideCase{"Undefined1252Byte", "WINDOWS-1252", "a\x81", false, u""},
-                      ToWideCase{"Utf8", "UTF-8", "\xC3\xA9", true, u"\u00E9"},
-                      ToWideCase{"TruncatedUtf8", "UTF-8", "a\xC3", false, u""},
-                      ToWideCase{"UnknownCodeSetRefusesNonAscii", "NO-SUCH-CODE-SET", "\xE9", false, u""}),
+    ::testing::Values(
+        ToWideCase{"Latin1252", "WINDOWS-1252", "caf\xE9 \x80", u"caf\u00E9 \u20AC"},
+        ToWideCase{"Empty1252", "WINDOWS-1252", "", u""},
+        ToWideCase{"Undefined1252BytesAreC1Controls", "WINDOWS-1252", "a\x81\x8D\x8F\x90\x9Dz",
+                   u"a\u0081\u008D\u008F\u0090\u009Dz"},
+        ToWideCase{"Undefined1252ByteUnderAnotherSpelling", "cp1252", "V\x81" "1", u"V\u0081" "1"},
+        ToWideCase{"Utf8", "UTF-8", "\xC3\xA9", u"\u00E9"},
+        ToWideCase{"Latin1ByteInUtf8", "UTF-8", "VR-caf\xE9 1.0", u"VR-caf\uFFFD 1.0"},
+        ToWideCase{"TruncatedUtf8AtEnd", "UTF-8", "a\xC3", u"a\uFFFD"},
+        ToWideCase{"CutSequenceIsOneReplacement", "UTF-8", "\xE2\x82x\xF0\x9F\x98", u"\uFFFDx\uFFFD"},
+        ToWideCase{"EncodedSurrogateByteByByte", "UTF-8", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        ToWideCase{"StrayContinuationByte", "UTF-8", "a\x80\x80" "b", u"a\uFFFD\uFFFDb"},
+        ToWideCase{"UnknownCodeSetReplacesNonAscii", "NO-SUCH-CODE-SET", "a\xE9", u"a\uFFFD"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Windows maps the C1 controls back to the bytes it decoded them from.
+TEST_F(TempWorkDir, UndefinedWindows1252BytesSurviveTheRoundTrip)
+{
+    AnsiCodePage::SetCodeSet("WINDOWS-1252");
+    const std::string bytes = "\x81\x8D\x8F\x90\x9D";
+    EXPECT_EQ(AnsiCodePage::FromWide(AnsiCodePage::ToWide(bytes)), bytes);
+    EXPECT_EQ(AnsiCodePage::FromWide(u"\u0080\u0085"), "??");
+}
 
 TEST_F(TempWorkDir, CodeSetFollowsTheLocaleUnlessSet)
 {

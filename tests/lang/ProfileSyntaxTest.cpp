@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"UnclosedBracketOpensNoSection", "[A]\n[B\nk=1\n", u"A", u"k", u"1"},
         SyntaxCase{"Utf16OddLastByteDropped", Utf16Le(u"[A]\r\nk=1") + "\x32", u"A", u"k", u"1"},
         SyntaxCase{"InvalidUtf8ReadInCodePage", "[A]\nk=caf\xE9\n", u"A", u"k", u"caf\u00E9"},
-        SyntaxCase{"UndefinedCodePageByteReplaced", "[A]\nk=a\x81" "b\n", u"A", u"k", u"a\uFFFDb"},
+        SyntaxCase{"UndefinedCodePageByteIsItsControl", "[A]\nk=a\x81" "b\n", u"A", u"k", u"a\u0081b"},
         SyntaxCase{"BomOnlyInFirstPlace", "\xEF\xBB\xBF[A]\nk=\xEF\xBB\xBF\n", u"A", u"k", u"\uFEFF"}),
     [](const auto& info) { return std::string(info.param.name); });
 

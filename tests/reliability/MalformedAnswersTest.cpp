@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Firmware,
     ::testing::Values(FirmwareCase{"fiftyBytesNoNul", std::string(50, 'F'), std::u16string(50, u'F')},
                       FirmwareCase{"longerThanTheBuffer", std::string(49, 'G') + "HIJK", std::u16string(49, u'G') + u"H"},
-                      // A byte the code page lacks fails the conversion: an empty text, not reported.
-                      FirmwareCase{"byteNotInTheCodePage", "V\x81" "1", u""}),
+                      // A byte that starts no character costs only itself, never the text.
+                      FirmwareCase{"byteNotInTheCodePage", "V\x81" "1", u"V\uFFFD" "1"}),
     kCaseName);
 
 // ---- Time zone and list indices far out of range -----------------------------

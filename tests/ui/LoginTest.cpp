@@ -1,5 +1,6 @@
 #include <QLineEdit>
 #include <QTimer>
+#include <clocale>
 
 #include "CMoreSettingDlg.h"
 #include "CNormalSettingsDlg.h"
@@ -143,6 +144,42 @@ TEST_F(LoginTest, PasswordIsTrimmedAndLimitedToSixCharacters) {
     TypeInto(login, kPassword, QStringLiteral("12345678"));
     EXPECT_EQ(login.GetDlgItemText(kPassword), u"123456");
 }
+
+struct TrimCase {
+    const char* name;
+    const char* locale;
+    std::u16string typed;
+};
+
+class PasswordTrimTest : public LoginTest, public ::testing::WithParamInterface<TrimCase> {
+protected:
+    void TearDown() override {
+        std::setlocale(LC_ALL, "C.UTF-8");
+        LoginTest::TearDown();
+    }
+};
+
+// Every white-space character of Unicode goes, whatever the locale calls white space.
+TEST_P(PasswordTrimTest, UnicodeWhiteSpaceIsTrimmedInEveryLocale) {
+    const TrimCase& c = GetParam();
+    ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr);
+    Recorder({"set", "password", "1234"});
+    CVelmoraDlg& login = Start();
+    Click(login, kConnect);
+    // Pasted: key presses carry no such characters.
+    login.SetDlgItemText(kPassword, c.typed);
+    Click(login, kLogin);
+    EXPECT_TRUE(login.m_bLoggedIn);
+    EXPECT_EQ(login.m_strPassword, u"1234");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spaces, PasswordTrimTest,
+    ::testing::Values(TrimCase{"IdeographicSpaceInC", "C", u"\u30001234\u2003"},
+                      TrimCase{"NoBreakSpaceInUtf8", "C.UTF-8", u"\u00A01234\u202F"},
+                      TrimCase{"NextLineAndTabInC", "C", u"\u0085\t1234"},
+                      TrimCase{"LineSeparatorInUtf8", "C.UTF-8", u"1234\u2028\u205F"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoginTest, DeviceChangesFollowTheRecorder) {
     CVelmoraDlg& login = Start();

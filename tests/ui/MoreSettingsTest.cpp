@@ -253,6 +253,68 @@ INSTANTIATE_TEST_SUITE_P(Positions, SliderWriteTest,
                                            SliderCase{"Rightmost", 12, "12", 24}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct SliderKeyCase {
+    const char* name;
+    int start;
+    int key;
+    int position;
+    const char* label;
+};
+
+class SliderKeyTest : public MoreSettingsTest, public ::testing::WithParamInterface<SliderKeyCase> {};
+
+// A page is a fifth of the 24-hour range: 4 hours.
+TEST_P(SliderKeyTest, PageKeysStepAFifthOfTheRange) {
+    const SliderKeyCase& c = GetParam();
+    LogIn();
+    OpenQuietly();
+    MoveSlider(c.start);
+    More().DlgItemWidget(kSlider)->setFocus();
+    PressKey(More(), c.key);
+    EXPECT_EQ(More().SliderGetPos(kSlider), c.position);
+    EXPECT_EQ(More().GetDlgItemText(kTimezoneLabel), U(c.label));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SliderKeyTest,
+                         ::testing::Values(SliderKeyCase{"PageUpFromUtc", 0, Qt::Key_PageUp, 4, " 4"},
+                                           SliderKeyCase{"PageDownFromUtc", 0, Qt::Key_PageDown, -4, "-4"},
+                                           SliderKeyCase{"PageUpStopsAtTheEnd", 10, Qt::Key_PageUp, 12, "12"},
+                                           SliderKeyCase{"ArrowStepsOneHour", 0, Qt::Key_Right, 1, " 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct FirmwareTextCase {
+    const char* name;
+    const char* codeSet;
+    std::string version;
+    std::u16string label;
+};
+
+class FirmwareTextTest : public MoreSettingsTest, public ::testing::WithParamInterface<FirmwareTextCase> {
+protected:
+    void TearDown() override {
+        AnsiCodePage::SetCodeSet("UTF-8");
+        MoreSettingsTest::TearDown();
+    }
+};
+
+// A byte the code set cannot convert costs that byte, never the whole version.
+TEST_P(FirmwareTextTest, LabelKeepsEveryConvertibleCharacter) {
+    const FirmwareTextCase& c = GetParam();
+    AnsiCodePage::SetCodeSet(c.codeSet);
+    Recorder({"set", "firmware_version", c.version});
+    LogIn();
+    OpenQuietly();
+    EXPECT_EQ(More().GetDlgItemText(kFirmwareLabel), c.label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodeSets, FirmwareTextTest,
+    ::testing::Values(FirmwareTextCase{"Latin1ByteUnderUtf8", "UTF-8", "VR-caf\xE9 1.0", u"VR-caf\uFFFD 1.0"},
+                      FirmwareTextCase{"Latin1ByteUnder1252", "WINDOWS-1252", "VR-caf\xE9 1.0", u"VR-caf\u00E9 1.0"},
+                      FirmwareTextCase{"UndefinedBytesUnder1252", "WINDOWS-1252", "V\x81\x8D\x8F\x90\x9D",
+                                       u"V\u0081\u008D\u008F\u0090\u009D"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- List parameters ---------------------------------------------------------
 
 struct FirstGroupCase {
@@ -502,10 +564,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Returning to the basic window ---------------------------------------------
 
+// How the language holds the return question (text 90).
+enum class Question { Kept, WrittenEmpty, KeyDropped, Missing };
+
 struct ReturnCase {
     const char* name;
     bool closeBox;
-    bool withoutQuestionText;
+    Question question;
     Answer answer;
     bool returned;
 };
@@ -514,10 +579,20 @@ class ReturnTest : public MoreSettingsTest, public ::testing::WithParamInterface
 
 TEST_P(ReturnTest, QuestionDecidesWhetherTheBasicWindowComesBackRefreshed) {
     const ReturnCase& c = GetParam();
-    const std::u16string question = Text(kReturnQuestionText);
-    if (c.withoutQuestionText) DropTexts({kReturnQuestionText});
+    std::u16string question = Text(kReturnQuestionText);
+    if (c.question == Question::WrittenEmpty) {
+        WriteLangFile(std::regex_replace(ReadLangFile(), std::regex("\n90=[^\r\n]*"), "\n90="));
+        question.clear();
+    }
+    if (c.question == Question::KeyDropped) {
+        // A key absent below the table's end loads as an empty text.
+        DropTexts({kReturnQuestionText});
+        question.clear();
+    }
     LogIn();
     OpenQuietly();
+    // A table that ends before text 90 (no usable language does: its lists lie beyond).
+    if (c.question == Question::Missing) More().m_mapText.erase(kReturnQuestionText);
 
     const size_t mark = JournalEnd();
     PromptDriver prompts({c.answer});
@@ -527,7 +602,7 @@ TEST_P(ReturnTest, QuestionDecidesWhetherTheBasicWindowComesBackRefreshed) {
     } else {
         Click(More(), kReturn);
     }
-    if (c.withoutQuestionText) {
+    if (c.question == Question::Missing) {
         EXPECT_TRUE(prompts.Seen().empty());
     } else {
         ASSERT_EQ(prompts.Seen().size(), 1u);
@@ -540,14 +615,18 @@ TEST_P(ReturnTest, QuestionDecidesWhetherTheBasicWindowComesBackRefreshed) {
     EXPECT_EQ(Calls(mark, "get_time(").size(), c.returned ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ReturnTest,
-                         ::testing::Values(ReturnCase{"ReturnConfirmed", false, false, Answer::Ok, true},
-                                           ReturnCase{"ReturnCancelled", false, false, Answer::Cancel, false},
-                                           ReturnCase{"CloseBoxConfirmed", true, false, Answer::Ok, true},
-                                           ReturnCase{"CloseBoxCancelled", true, false, Answer::Cancel, false},
-                                           ReturnCase{"ReturnWithoutQuestionText", false, true, Answer::Cancel, true},
-                                           ReturnCase{"CloseBoxWithoutQuestionText", true, true, Answer::Cancel, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ReturnTest,
+    ::testing::Values(ReturnCase{"ReturnConfirmed", false, Question::Kept, Answer::Ok, true},
+                      ReturnCase{"ReturnCancelled", false, Question::Kept, Answer::Cancel, false},
+                      ReturnCase{"CloseBoxConfirmed", true, Question::Kept, Answer::Ok, true},
+                      ReturnCase{"CloseBoxCancelled", true, Question::Kept, Answer::Cancel, false},
+                      ReturnCase{"EmptyQuestionIsAskedAndCancelled", false, Question::WrittenEmpty, Answer::Cancel, false},
+                      ReturnCase{"EmptyQuestionIsAskedAndConfirmed", true, Question::WrittenEmpty, Answer::Ok, true},
+                      ReturnCase{"DroppedKeyIsAskedEmpty", false, Question::KeyDropped, Answer::Cancel, false},
+                      ReturnCase{"ReturnWithoutQuestionText", false, Question::Missing, Answer::Cancel, true},
+                      ReturnCase{"CloseBoxWithoutQuestionText", true, Question::Missing, Answer::Cancel, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class ReturnAfterSetTest : public MoreSettingsTest, public ::testing::WithParamInterface<bool> {};
 
