@@ -2,7 +2,8 @@
 # Runs the README's first-run commands as written, in the source folder. With a
 # display they must start the tool on the demo folder, with the recorder plugged
 # in, in the recorder folder that the README's recorder commands name; without
-# one they must stop, say what to do, and build nothing.
+# one they must stop, say what to do, and build nothing. The controls the steps
+# name must be texts of the demo language file.
 # Usage: first-run-test.sh <source folder>
 set -euo pipefail
 src=$(readlink -f "${1:?usage: first-run-test.sh <source folder>}")
@@ -27,6 +28,15 @@ section_commands() {
 }
 first_run=$(section_commands "First run")
 [ -n "$first_run" ] || fail "the README has no commands under 'First run'"
+
+# The steps after the commands name the controls by the texts the windows show.
+labels=$(awk '$0 == "## First run" { on = 1; next } on && /^## / { exit } on' "$src/README.md" \
+  | grep -o '\*\*[^*]*\*\*' | tr -d '*' | grep -v '^[0-9]*$')
+[ -n "$labels" ] || fail "the README's first run names no control"
+while read -r label; do
+  grep -q "^[0-9]*=$label\$" "$src/demo/config/lang.ini" \
+    || fail "the README's first run names '$label', a text the demo language file lacks"
+done <<<"$labels"
 recorder_line=$(section_commands "The recorder" | grep '^export VELMORA_RECORDER_DIR=') \
   || fail "the README's recorder commands name no recorder folder"
 readme_recorder_dir=$(cd "$src" && eval "$recorder_line" && readlink -m "$VELMORA_RECORDER_DIR")
