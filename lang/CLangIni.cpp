@@ -64,8 +64,6 @@ const std::u16string& TableKey(int index)
     return keys[static_cast<size_t>(index)];
 }
 
-bool IsEndMarkView(std::u16string_view value) { return value == kEndMark; }
-
 // Empty stays empty without reaching the converter, as AnsiCodePage::FromWide.
 std::string Narrow(IconvConverter& converter, std::u16string_view text)
 {
@@ -90,7 +88,7 @@ CLangIni::CLangIni()
 {
     m_vecLangText.reserve(kReservedTables);
     if (!CheckIniFile()) {
-        m_nLoadState = 2;
+        m_nLoadState = LoadState::FileMissing;
         ReportMissingFile();
         return;
     }
@@ -99,7 +97,7 @@ CLangIni::CLangIni()
     ReadLangSel(file);
     ReadItemNum(file);
     ReadLangText(file);
-    m_nLoadState = 1;
+    m_nLoadState = LoadState::Loaded;
 }
 
 void CLangIni::GetIniPath(std::string& path)
@@ -128,7 +126,6 @@ ProfileFile CLangIni::LoadIniFile()
 
 void CLangIni::ReadLangType() { ReadLangType(LoadIniFile()); }
 int CLangIni::ReadLangSel() { return ReadLangSel(LoadIniFile()); }
-void CLangIni::ReadItemNum() { ReadItemNum(LoadIniFile()); }
 void CLangIni::ReadLangText() { ReadLangText(LoadIniFile()); }
 
 void CLangIni::ReadLangType(const ProfileFile& file)
@@ -138,7 +135,7 @@ void CLangIni::ReadLangType(const ProfileFile& file)
     const size_t section = file.FindSection(kLangTypeSection);
     for (int k = 0; k < kMaxLanguages; ++k) {
         std::u16string_view name = file.Find(section, TableKey(k));
-        if (IsEndMarkView(name))
+        if (IsEndMark(name))
             break;
         m_mapLangName.emplace(k, Narrow(converter, name));
     }
@@ -173,7 +170,7 @@ TextMap CLangIni::ReadTable(const ProfileFile& file, IconvConverter& converter,
     const size_t found = file.FindSection(section);
     for (int j = 0; j < maxKeys; ++j) {
         std::u16string_view text = file.Find(found, TableKey(j));
-        if (IsEndMarkView(text))
+        if (IsEndMark(text))
             break;
         table.emplace_hint(table.end(), j, Narrow(converter, text));
     }
@@ -191,7 +188,7 @@ void CLangIni::SaveLangSel(int sel)
     ProfileWriter::WriteString(path, kLangSelSection, kLangSelKey, KeyName(sel));
 }
 
-bool CLangIni::IsEndMark(const std::u16string& value) { return value == kEndMark; }
+bool CLangIni::IsEndMark(std::u16string_view value) { return value == kEndMark; }
 
 const TextMap& CLangIni::SelectedText() const
 {
@@ -229,13 +226,6 @@ int CLangIni::ItemCount(int row) const
     if (row < 0 || row >= kParamSectionCount)
         return 0;
     return this->*kParamCounts[row];
-}
-
-const char16_t* CLangIni::ParamSectionName(int row)
-{
-    if (row < 0 || row >= kParamSectionCount)
-        return u"";
-    return kParamSections[row];
 }
 
 int CLangIni::ParseNumber(std::u16string_view text)

@@ -20,17 +20,17 @@ public:
 
     // Loads the whole file. When the file is missing the missing-file handler runs
     // (by default it reports "have not found file!" and ends the process with -1);
-    // if the handler returns, the object stays empty with m_nLoadState 2.
+    // if the handler returns, the object stays empty with m_nLoadState FileMissing.
     CLangIni();
 
     static void GetIniPath(std::string& path);
     static bool CheckIniFile();
     void ReadLangType();
     int ReadLangSel();
-    void ReadItemNum();
     void ReadLangText();
     void SaveLangSel(int sel);
-    static bool IsEndMark(const std::u16string& value);
+    // True when the value is exactly "end", the mark that ends a table.
+    static bool IsEndMark(std::u16string_view value);
 
     // The selected language's table. A selection that names no language falls
     // back to the first language, and to an empty table when there is none.
@@ -55,7 +55,8 @@ public:
     int m_nLoopRecordNum = 0;
     int m_nVideoCodecFormatNum = 0;
     int m_nPreRecordingNum = 0;
-    int m_nLoadState = 0;
+    enum class LoadState { Loading, Loaded, FileMissing };
+    LoadState m_nLoadState = LoadState::Loading;
     TextMap m_mapLangName;
     std::vector<TextMap> m_vecLangText;
 
@@ -63,8 +64,6 @@ public:
     int ItemCount(int row) const;
 
     static constexpr int kParamSectionCount = 12;
-    // Name of the parameter section of row 0..11.
-    static const char16_t* ParamSectionName(int row);
 
 private:
     // The same reads on a file already parsed: construction parses the file once.

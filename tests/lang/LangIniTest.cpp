@@ -49,7 +49,7 @@ TEST_F(LangIniTest, WorkedExampleLoadsToTheModel)
 
     CLangIni ini;
 
-    EXPECT_EQ(ini.m_nLoadState, 1);
+    EXPECT_EQ(ini.m_nLoadState, CLangIni::LoadState::Loaded);
     EXPECT_EQ(ini.m_mapLangName, Table({{0, "English"}, {1, "Simple English"}}));
     EXPECT_EQ(ini.m_nLangSel, 1);
     for (int row = 0; row < CLangIni::kParamSectionCount; ++row)
@@ -320,7 +320,7 @@ TEST_F(LangIniTest, FolderNamedLangIniReadsAsEmptyKeys)
     ini.SaveLangSel(3);
 
     EXPECT_EQ(m_missingFileReports, 0);
-    EXPECT_EQ(ini.m_nLoadState, 1);
+    EXPECT_EQ(ini.m_nLoadState, CLangIni::LoadState::Loaded);
     EXPECT_EQ(ini.m_mapLangName.size(), 20u);
     for (const auto& [index, name] : ini.m_mapLangName)
         EXPECT_EQ(name, "") << index;
@@ -346,7 +346,7 @@ TEST_F(LangIniTest, MissingFileReportsAndCreatesConfigFolder)
 
         CLangIni ini;
         EXPECT_EQ(m_missingFileReports, 1);
-        EXPECT_EQ(ini.m_nLoadState, 2);
+        EXPECT_EQ(ini.m_nLoadState, CLangIni::LoadState::FileMissing);
         EXPECT_TRUE(ini.m_mapLangName.empty());
         EXPECT_TRUE(ini.m_vecLangText.empty());
         EXPECT_EQ(ini.EffectiveLangSel(), -1);

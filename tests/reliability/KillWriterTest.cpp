@@ -60,8 +60,9 @@ TEST_F(KilledLangWriter, LeavesTheOldOrTheNewFileComplete) {
     int changed = 0;
     for (int round = 0; round < kKills; ++round) {
         CLangIni* lang = nullptr;
-        const pid_t writer = SpawnWriter([&] { return (lang = new CLangIni)->m_nLoadState == 1; },
-                                         [&](uint32_t n) { lang->SaveLangSel(static_cast<int>(n % 2 + 1)); });
+        const pid_t writer = SpawnWriter(
+            [&] { return (lang = new CLangIni)->m_nLoadState == CLangIni::LoadState::Loaded; },
+            [&](uint32_t n) { lang->SaveLangSel(static_cast<int>(n % 2 + 1)); });
         KillAtRandom(writer, random);
         const std::string text = ReadFile(LangIniPath());
         const bool complete = text == LangFileWith(0) || text == LangFileWith(1) || text == LangFileWith(2);

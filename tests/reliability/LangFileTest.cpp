@@ -107,7 +107,7 @@ TEST_P(PathologicalLangFile, LoadsWithTheReadersResults) {
     const FileCase& c = GetParam();
     WriteLangIni(c.bytes());
     const CLangIni lang;
-    EXPECT_EQ(lang.m_nLoadState, 1);
+    EXPECT_EQ(lang.m_nLoadState, CLangIni::LoadState::Loaded);
     std::vector<std::string> languages;
     for (const auto& [index, name] : lang.m_mapLangName) languages.push_back(name);
     EXPECT_EQ(languages, c.languages);
@@ -147,7 +147,7 @@ TEST_P(BoundedMemory, LoadFitsInOneGigabyteOfAddressSpace) {
         const rlimit limit{1ul << 30, 1ul << 30};
         setrlimit(RLIMIT_AS, &limit);
         const CLangIni lang;
-        _exit(lang.m_nLoadState == 1 && lang.m_vecLangText.size() == 1 ? 0 : 1);
+        _exit(lang.m_nLoadState == CLangIni::LoadState::Loaded && lang.m_vecLangText.size() == 1 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
