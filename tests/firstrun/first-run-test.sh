@@ -65,7 +65,7 @@ find_tool() {
   local p
   for p in /proc/[0-9]*; do
     [ "$(readlink "$p/exe" 2>/dev/null)" = "$src/build/bin/velmora" ] || continue
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$tmp/run" || continue
+    { tr '\0' '\n' <"$p/environ"; } 2>/dev/null | grep -qx "XDG_RUNTIME_DIR=$tmp/run" || continue
     echo "${p#/proc/}"
     return
   done
