@@ -1,11 +1,12 @@
 #include "InstanceFolder.h"
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
+
+#include "PrivateFolder.h"
 
 namespace {
 
@@ -30,23 +31,13 @@ std::string HomeFolder() {
 
 }  // namespace
 
-bool InstanceFolder::IsOwnFolder(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 std::string InstanceFolder::Choose() {
     const std::string runtime = AbsoluteVariable("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && IsOwnFolder(runtime)) return runtime;
-    const std::string shared = Make(SharedName());
-    return shared.empty() ? Make(CacheName()) : shared;
-}
-
-std::string InstanceFolder::Make(const std::string& path) {
-    if (path.empty()) return {};
-    ::mkdir(path.c_str(), S_IRWXU);
-    return IsOwnFolder(path) ? path : std::string();
+    if (!runtime.empty() && PrivateFolder::Check(runtime).empty()) return runtime;
+    for (const std::string& folder : {SharedName(), CacheName()}) {
+        if (!folder.empty() && PrivateFolder::Prepare(folder).empty()) return folder;
+    }
+    return {};
 }
 
 std::string InstanceFolder::SharedName() {
@@ -55,7 +46,7 @@ std::string InstanceFolder::SharedName() {
     return tmp + "/" + kFolderName + "-" + std::to_string(::getuid());
 }
 
-// $XDG_CACHE_HOME/velmora, else ~/.cache/velmora; the cache folder is made when missing.
+// $XDG_CACHE_HOME/velmora, else ~/.cache/velmora.
 std::string InstanceFolder::CacheName() {
     std::string cache = AbsoluteVariable("XDG_CACHE_HOME");
     if (cache.empty()) {
@@ -63,6 +54,5 @@ std::string InstanceFolder::CacheName() {
         if (home.empty()) return {};
         cache = home + "/.cache";
     }
-    ::mkdir(cache.c_str(), S_IRWXU);
     return cache + "/" + kFolderName;
 }
