@@ -8,16 +8,11 @@
 #include "MessageBox.h"
 #include "SingleInstance.h"
 
-namespace {
-
-// The visible chain window comes forward when a second copy is started.
-void RaiseVisibleWindow() {
+void CVelmoraApp::BringVisibleWindowForward() {
     for (CDialogEx* dialog : CDialogEx::AllDialogs()) {
-        if (dialog->IsWindowVisible()) dialog->ShowWindow(SW_SHOW);
+        if (dialog->IsWindowVisible()) dialog->ShowWindow(SW_RESTORE);
     }
 }
-
-}  // namespace
 
 void CVelmoraApp::ReportMissingLanguageFile() {
     AfxMessageBox(u"have not found file!");
@@ -30,7 +25,7 @@ bool CVelmoraApp::InitInstance() {
         instance.AskRunningCopyToRaise();
         return false;
     }
-    instance.ListenForRaise(RaiseVisibleWindow);
+    instance.ListenForRaise(BringVisibleWindowForward);
     CLangIni::SetMissingFileHandler(ReportMissingLanguageFile);
     DeviceWatcher watcher;
     CVelmoraDlg dlg;

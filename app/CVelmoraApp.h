@@ -8,6 +8,9 @@ class CVelmoraApp : public CWinApp {
 public:
     // Shows "have not found file!" and ends the process with -1.
     static void ReportMissingLanguageFile();
+    // What a second start asks of the running copy: its visible window is
+    // restored when minimised, raised and activated.
+    static void BringVisibleWindowForward();
 
 protected:
     bool InitInstance() override;

@@ -184,9 +184,12 @@ void CDialogEx::ShowWindow(int command) {
         m_widget->hide();
         return;
     }
+    if (command == SW_RESTORE) m_widget->setWindowState(m_widget->windowState() & ~Qt::WindowMinimized);
     PlaceOnScreen(nullptr);
     m_widget->show();
     m_widget->raise();
+    // Asks the window manager to activate the window (_NET_ACTIVE_WINDOW on X11),
+    // which focus-stealing prevention lets through, unlike a focus change of our own.
     m_widget->activateWindow();
     MarkShown();
 }

@@ -3,11 +3,27 @@
 #include <QApplication>
 #include <clocale>
 #include <filesystem>
+#include <string_view>
 
 #include "ModalLoops.h"
 
+namespace {
+
+// What the kernel adds to the link of a program file replaced while it runs.
+constexpr std::string_view kDeletedSuffix = " (deleted)";
+
+}  // namespace
+
+std::string CWinApp::ProgramName(const char* argv0) {
+    std::error_code error;
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (exe.ends_with(kDeletedSuffix)) exe.resize(exe.size() - kDeletedSuffix.size());
+    if (error || exe.empty()) exe = argv0 && *argv0 ? argv0 : "velmora";
+    return std::filesystem::path(exe).stem().string();
+}
+
 int CWinApp::Run(int argc, char** argv) {
-    m_appName = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "velmora";
+    m_appName = ProgramName(argc > 0 ? argv[0] : nullptr);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(m_appName));
     QApplication::setQuitOnLastWindowClosed(false);

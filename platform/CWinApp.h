@@ -15,8 +15,11 @@ public:
 
     // Returns the process's exit code.
     int Run(int argc, char** argv);
-    // The executable's file name: it names the single-instance lock.
+    // The executable's file name without its extension: it names the single-instance lock.
     const std::string& AppName() const { return m_appName; }
+    // The real program file's name (/proc/self/exe, whatever link or argv[0]
+    // started it) without its extension; argv0's when the link cannot be read.
+    static std::string ProgramName(const char* argv0);
 
     CDialogEx* m_pMainWnd = nullptr;
 

@@ -15,6 +15,7 @@ inline constexpr uintptr_t VK_SPACE = 0x20;
 
 inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_RESTORE = 9;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

@@ -139,6 +139,28 @@ TEST_F(AppTest, ExecutablesWithDifferentNamesDoNotBlockEachOther) {
     fs::remove(renamed);
 }
 
+// The lock is named after the program file, without its extension, whatever
+// name started it.
+TEST_F(AppTest, LockIsNamedAfterTheProgramFileWithoutItsExtension) {
+    const fs::path link = m_root / "launcher-link.sh";
+    fs::create_symlink(VELMORA_EXE, link);
+    const fs::path withExtension = fs::path(VELMORA_EXE).parent_path() / "velmora-copy.bin";
+    fs::copy_file(VELMORA_EXE, withExtension, fs::copy_options::overwrite_existing);
+    const pid_t first = Start(link, m_root / "work");
+    EXPECT_TRUE(WaitUntilServing("velmora"));
+    const pid_t second = Start(withExtension, m_root / "work");
+    EXPECT_TRUE(WaitUntilServing("velmora-copy"));
+    EXPECT_FALSE(fs::exists(m_root / "runtime" / "launcher-link.sh.socket"));
+    EXPECT_FALSE(fs::exists(m_root / "runtime" / "launcher-link.socket"));
+    EXPECT_TRUE(Running(first));
+    EXPECT_TRUE(Running(second));
+    fs::remove(withExtension);
+}
+
+TEST(ProgramName, IsTheRunningProgramFileNotArgvZero) {
+    EXPECT_EQ(CWinApp::ProgramName("/somewhere/else/launcher.sh"), "app_tests");
+}
+
 // Another user's file at the shared folder's name makes the tool use its cache folder.
 TEST_F(AppTest, SharedFolderNameTakenStillStartsAndServes) {
     m_withRuntimeFolder = false;
