@@ -100,6 +100,17 @@ CLangIni::CLangIni()
     m_nLoadState = LoadState::Loaded;
 }
 
+CLangIni::CLangIni(const std::string& path)
+{
+    m_vecLangText.reserve(kReservedTables);
+    const ProfileFile file = ProfileFile::Load(path);
+    ReadLangType(file);
+    ReadLangSel(file);
+    ReadItemNum(file);
+    ReadLangText(file);
+    m_nLoadState = 1;
+}
+
 void CLangIni::GetIniPath(std::string& path)
 {
     path = CurrentDirectory() + "/config/lang.ini";

@@ -22,6 +22,9 @@ public:
     // (by default it reports "have not found file!" and ends the process with -1);
     // if the handler returns, the object stays empty with m_nLoadState FileMissing.
     CLangIni();
+    // Loads the language file at path instead, for programs that are told where
+    // it is. An unreadable file loads as empty; the missing-file handler does not run.
+    explicit CLangIni(const std::string& path);
 
     static void GetIniPath(std::string& path);
     static bool CheckIniFile();

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+// A time as the recorder keeps it: local calendar fields, whole seconds.
+struct CalendarTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The PC's side of setting a recorder's clock: whether the PC's clock is
+// synchronised, when to send, and what a time zone's offset is.
+class Clock {
+public:
+    static constexpr int kMinZoneHours = -12;
+    static constexpr int kMaxZoneHours = 12;
+
+    // False when the kernel marks the clock unsynchronised (nothing disciplines it).
+    static bool PcSynchronised();
+    // Sleeps until the PC's clock begins its next whole second and answers that
+    // second: a whole-second clock set right then starts within the wake-up latency
+    // of the true time, instead of up to a second behind.
+    static time_t NextWholeSecond();
+    static CalendarTime LocalTime(time_t when);
+    // The recorder's time minus the PC's local time at when, in seconds.
+    static long long Difference(const CalendarTime& recorder, time_t when);
+    // The zone's UTC offset at when, in whole hours (summer time included).
+    // Empty with problem set when the name is no zone or the offset is not a whole
+    // number of hours within -12 … 12.
+    static std::optional<int> ZoneHours(const std::string& zone, time_t when, std::string& problem);
+
+private:
+    static bool IsZoneName(const std::string& zone);
+    static long ZoneOffsetSeconds(const std::string& zone, time_t when);
+};

@@ -1,0 +1,183 @@
+#include "Profile.h"
+
+#include <fnmatch.h>
+#include <nettle/sha2.h>
+
+#include <toml++/toml.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "Clock.h"
+#include "InputError.h"
+#include "ItemTexts.h"
+#include "UserFile.h"
+
+namespace {
+
+std::string Sha256Hex(std::string_view bytes) {
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    std::string hex;
+    char pair[3];
+    for (uint8_t byte : digest) {
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        hex += pair;
+    }
+    return hex;
+}
+
+// The parameters a profile may name: those the recorder keeps.
+int RowByName(std::string_view name) {
+    for (int row = 0; row < param::RowCount; ++row) {
+        if (param::kRanges[row].onRecorder && name == param::kRanges[row].name) return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// Walks the parsed document; every fault names the place of the key or value.
+class Profile::Reader {
+public:
+    Reader(Profile& profile, const ItemTexts& texts, time_t now)
+        : m_profile(profile), m_texts(texts), m_now(now) {}
+
+    void Read(const toml::table& document) {
+        using Section = void (Reader::*)(const std::string&, const toml::node&);
+        static const std::map<std::string, Section, std::less<>> kSections = {
+            {"recorder", &Reader::Recorder},
+            {"parameters", &Reader::Parameter},
+            {"clock", &Reader::ClockKey},
+        };
+        for (const auto& [key, node] : document) {
+            const auto section = kSections.find(key.str());
+            if (section == kSections.end()) Fail(key.source(), "unknown section \"" + std::string(key.str()) + "\"");
+            const toml::table* table = node.as_table();
+            if (!table) Fail(node.source(), "\"" + std::string(key.str()) + "\" must be a section");
+            for (const auto& [name, value] : *table) {
+                m_key = &name;
+                (this->*section->second)(std::string(name.str()), value);
+            }
+        }
+    }
+
+private:
+    [[noreturn]] void Fail(const toml::source_region& where, const std::string& what) const {
+        throw InputError::At(m_profile.m_path, where.begin.line, where.begin.column, what);
+    }
+    [[noreturn]] void UnknownKey(const std::string& name) const {
+        Fail(m_key->source(), "unknown key \"" + name + "\"");
+    }
+
+    void Recorder(const std::string& name, const toml::node& value) {
+        if (name != "firmware") UnknownKey(name);
+        const auto* text = value.as_string();
+        if (!text) Fail(value.source(), "firmware must be a text (a pattern such as \"VR-1.*\")");
+        m_profile.m_firmware = text->get();
+    }
+
+    void Parameter(const std::string& name, const toml::node& value) {
+        const int row = RowByName(name);
+        if (row < 0) UnknownKey(name);
+        const param::Range& range = param::kRanges[row];
+        std::optional<int> position;
+        if (const auto* number = value.as_integer()) {
+            if (number->get() < 0 || number->get() >= range.count) {
+                Fail(value.source(), name + " must be from 0 to " + std::to_string(range.count - 1));
+            }
+            position = static_cast<int>(number->get());
+        } else if (const auto* text = value.as_string()) {
+            position = m_texts.Position(row, text->get());
+            if (!position || *position >= range.count) {
+                Fail(value.source(), "no language has the item text \"" + text->get() + "\" for " + name +
+                                         (m_texts.Empty() ? " (no language file was read)" : ""));
+            }
+        } else {
+            Fail(value.source(), name + " must be a position or an item text");
+        }
+        m_profile.m_values[static_cast<size_t>(row)] = position;
+    }
+
+    void ClockKey(const std::string& name, const toml::node& value) {
+        if (name == "set") {
+            const auto* flag = value.as_boolean();
+            if (!flag) Fail(value.source(), "set must be true or false");
+            m_profile.m_setClock = flag->get();
+        } else if (name == "time_zone") {
+            TimeZone(value);
+        } else {
+            UnknownKey(name);
+        }
+    }
+
+    void TimeZone(const toml::node& value) {
+        if (const auto* hours = value.as_integer()) {
+            if (hours->get() < Clock::kMinZoneHours || hours->get() > Clock::kMaxZoneHours) {
+                Fail(value.source(), "time_zone in hours must be from -12 to 12");
+            }
+            m_profile.m_zoneHours = static_cast<int>(hours->get());
+        } else if (const auto* zone = value.as_string()) {
+            std::string problem;
+            if (!Clock::ZoneHours(zone->get(), m_now, problem)) Fail(value.source(), problem);
+            m_profile.m_zoneName = zone->get();
+        } else {
+            Fail(value.source(), "time_zone must be a zone name or whole hours from -12 to 12");
+        }
+    }
+
+    Profile& m_profile;
+    const ItemTexts& m_texts;
+    time_t m_now;
+    const toml::key* m_key = nullptr;
+};
+
+Profile Profile::Load(const std::string& path, const ItemTexts& texts, time_t now) {
+    return Parse(UserFile::Read(path, kMaxBytes), path, texts, now);
+}
+
+Profile Profile::Parse(std::string_view text, const std::string& path, const ItemTexts& texts,
+                       time_t now) {
+    Profile profile;
+    profile.m_path = path;
+    profile.m_sha256 = Sha256Hex(text);
+    toml::table document;
+    try {
+        document = toml::parse(text, path);
+    } catch (const toml::parse_error& error) {
+        throw InputError::At(path, error.source().begin.line, error.source().begin.column,
+                             std::string(error.description()));
+    }
+    Reader(profile, texts, now).Read(document);
+    return profile;
+}
+
+bool Profile::AcceptsFirmware(const std::string& version) const {
+    return !m_firmware || fnmatch(m_firmware->c_str(), version.c_str(), 0) == 0;
+}
+
+std::optional<int> Profile::ZoneHours(time_t when) const {
+    if (m_zoneName.empty()) return m_zoneHours;
+    std::string problem;
+    return Clock::ZoneHours(m_zoneName, when, problem);
+}
+
+std::string Profile::Write(const Values& values, std::optional<int> zoneHours, const ItemTexts& texts) {
+    std::ostringstream out;
+    out << "[parameters]\n";
+    for (int row = 0; row < param::RowCount; ++row) {
+        const auto& value = values[static_cast<size_t>(row)];
+        if (!value) continue;
+        out << param::kRanges[row].name << " = " << *value;
+        const std::string text = texts.Text(row, *value);
+        if (!text.empty()) out << "  # " << text;
+        out << "\n";
+    }
+    if (zoneHours) out << "\n[clock]\ntime_zone = " << *zoneHours << "\n";
+    return out.str();
+}
