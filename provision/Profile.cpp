@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "InputError.h"
 #include "ItemTexts.h"
+#include "ParamTable.h"
 #include "UserFile.h"
 
 namespace {
@@ -32,12 +33,10 @@ std::string Sha256Hex(std::string_view bytes) {
     return hex;
 }
 
-// The parameters a profile may name: those the recorder keeps.
-int RowByName(std::string_view name) {
-    for (int row = 0; row < param::RowCount; ++row) {
-        if (param::kRanges[row].onRecorder && name == param::kRanges[row].name) return row;
-    }
-    return -1;
+// The list parameters the recorder keeps; the time zone has its own key under [clock].
+const param::Param* ListParam(std::string_view name) {
+    const param::Param* found = param::FindParam(name);
+    return found && found->row != param::RowCount ? found : nullptr;
 }
 
 }  // namespace
@@ -83,18 +82,19 @@ private:
     }
 
     void Parameter(const std::string& name, const toml::node& value) {
-        const int row = RowByName(name);
-        if (row < 0) UnknownKey(name);
-        const param::Range& range = param::kRanges[row];
+        const param::Param* found = ListParam(name);
+        if (!found) UnknownKey(name);
+        const int row = found->row;
+        const auto count = static_cast<int>(found->count);
         std::optional<int> position;
         if (const auto* number = value.as_integer()) {
-            if (number->get() < 0 || number->get() >= range.count) {
-                Fail(value.source(), name + " must be from 0 to " + std::to_string(range.count - 1));
+            if (number->get() < 0 || number->get() >= count) {
+                Fail(value.source(), name + " must be from 0 to " + std::to_string(count - 1));
             }
             position = static_cast<int>(number->get());
         } else if (const auto* text = value.as_string()) {
             position = m_texts.Position(row, text->get());
-            if (!position || *position >= range.count) {
+            if (!position || *position >= count) {
                 Fail(value.source(), "no language has the item text \"" + text->get() + "\" for " + name +
                                          (m_texts.Empty() ? " (no language file was read)" : ""));
             }
