@@ -35,7 +35,9 @@ public:
     const std::optional<std::string>& FirmwarePattern() const { return m_firmware; }
     const Values& Parameters() const { return m_values; }
     bool SetsClock() const { return m_setClock; }
-    // The time zone in whole hours, resolved at `when`; empty when the profile has none.
+    bool HasTimeZone() const { return m_zoneHours || !m_zoneName.empty(); }
+    // The time zone in whole hours, resolved at `when`; empty when the profile has
+    // none or its zone no longer has a whole-hour offset.
     std::optional<int> ZoneHours(time_t when) const;
 
 private:

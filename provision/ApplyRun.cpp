@@ -1,0 +1,294 @@
+#include "ApplyRun.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "AuditJournal.h"
+#include "AuditLog.h"
+#include "Console.h"
+#include "ItemTexts.h"
+#include "Profile.h"
+
+namespace {
+
+using Result = Session::Result;
+
+// Clock differences within this are a whole-second clock read a moment apart.
+constexpr long long kClockToleranceSeconds = 1;
+
+std::string UtcNow() {
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm fields {};
+    gmtime_r(&now.tv_sec, &fields);
+    char text[40];
+    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &fields);
+    std::snprintf(text + length, sizeof text - length, ".%03ldZ", now.tv_nsec / 1000000);
+    return text;
+}
+
+std::string HostName() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
+
+std::string UserName() {
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? entry->pw_name : std::to_string(geteuid());
+}
+
+std::string ResultText(Result result) {
+    return result == Result::Lost ? "the recorder was lost" : "the recorder refused it";
+}
+
+std::string Hours(long long hours) { return (hours > 0 ? "+" : "") + std::to_string(hours); }
+
+std::string Numbers(const std::string& device, const std::string& officer) { return device + "-" + officer; }
+
+bool IsTimezone(size_t index) { return index == param::kTimezoneIndex; }
+
+}  // namespace
+
+ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts,
+                   Console& console, const AuditLog& audit)
+    : m_session(session), m_request(request), m_texts(texts), m_console(console), m_audit(audit) {
+    m_record = {{"time", UtcNow()},
+                {"host", HostName()},
+                {"user", UserName()},
+                {"program_version", VELMORA_VERSION},
+                {"profile", request.profile->Path()},
+                {"profile_sha256", request.profile->Sha256()},
+                {"steps", nlohmann::json::array()}};
+}
+
+ExitStatus ApplyRun::Run() {
+    ExitStatus status = Connect();
+    if (status == ExitStatus::Done) status = Inspect();
+    if (status == ExitStatus::Done) status = Plan();
+    if (status != ExitStatus::Done) return Finish(status);
+    PrintPlan();
+    if (m_request.dryRun) {
+        m_console.Line("Dry run: nothing was written.");
+        return ExitStatus::Done;
+    }
+    for (auto step : {&ApplyRun::WriteChanges, &ApplyRun::SetClock, &ApplyRun::ChangePassword,
+                      &ApplyRun::Verify}) {
+        status = (this->*step)();
+        if (status != ExitStatus::Done) break;
+    }
+    return Finish(status);
+}
+
+bool ApplyRun::Step(const std::string& name, Result result, ExitStatus refusal) {
+    m_record["steps"].push_back(
+        {{"step", name}, {"result", result == Result::Done ? "ok" : result == Result::Lost ? "lost" : "refused"}});
+    m_console.Step(name, result == Result::Done, result == Result::Done ? "" : ResultText(result));
+    if (result == Result::Done) return true;
+    Refuse(name + ": " + ResultText(result), result == Result::Lost ? ExitStatus::NoRecorder : refusal);
+    return false;
+}
+
+ExitStatus ApplyRun::Refuse(const std::string& reason, ExitStatus status) {
+    m_reason = reason;
+    m_status = status;
+    return status;
+}
+
+ExitStatus ApplyRun::Connect() {
+    if (!m_session.Attached()) return Refuse("no recorder is attached", ExitStatus::NoRecorder);
+    m_reachedRecorder = true;
+    if (!Step("open", m_session.Open())) return m_status;
+    if (!Step("login", m_session.Login(m_request.password), ExitStatus::LoginRefused)) return m_status;
+    return ExitStatus::Done;
+}
+
+ExitStatus ApplyRun::Inspect() {
+    if (!Step("read", m_session.Read(m_before))) return m_status;
+    const long long difference = Clock::Difference(m_before.clock, m_before.clockReadAt);
+    m_record["device_number"] = m_before.deviceNumber;
+    m_record["officer_number"] = m_before.officerNumber;
+    m_record["firmware"] = m_before.firmware;
+    m_record["clock_difference_before_s"] = difference;
+    m_console.Line("Recorder " + Numbers(m_before.deviceNumber, m_before.officerNumber) + ", firmware " +
+                   m_before.firmware + ", clock " + Hours(difference) + " s from the PC's");
+    const Profile& profile = *m_request.profile;
+    if (!profile.AcceptsFirmware(m_before.firmware)) {
+        return Refuse("firmware \"" + m_before.firmware + "\" does not match \"" + *profile.FirmwarePattern() +
+                      "\"; nothing was written");
+    }
+    return PickRosterRow();
+}
+
+ExitStatus ApplyRun::PickRosterRow() {
+    const Roster* roster = m_request.roster;
+    if (!roster) return ExitStatus::Done;
+    if (m_request.assignNext) {
+        try {
+            m_row = roster->NextUnused(m_audit.AssignedDevices());
+        } catch (const std::exception& error) {
+            return Refuse(std::string("the audit log cannot be read: ") + error.what());
+        }
+        if (!m_row) return Refuse("every row of the roster " + roster->Path() + " is used; nothing was written");
+    } else {
+        m_row = roster->FindDevice(m_before.deviceNumber);
+        if (!m_row) {
+            return Refuse("device number " + m_before.deviceNumber + " is not in the roster " + roster->Path() +
+                          "; nothing was written");
+        }
+    }
+    m_record["roster"] = {{"file", roster->Path()},          {"line", m_row->line},
+                          {"device_number", m_row->deviceNumber}, {"officer_number", m_row->officerNumber},
+                          {"stored", false}};
+    return ExitStatus::Done;
+}
+
+ExitStatus ApplyRun::Plan() {
+    const Profile& profile = *m_request.profile;
+    for (size_t index = 0; index < param::RowCount; ++index) {
+        const auto& target = profile.Parameters()[index];
+        if (PlanValue(index, target ? std::optional<uint32_t>(*target) : std::nullopt) != ExitStatus::Done) {
+            return m_status;
+        }
+    }
+    if (profile.HasTimeZone()) {
+        const auto hours = profile.ZoneHours(time(nullptr));
+        if (!hours) return Refuse("the profile's time zone has no whole-hour offset now; nothing was written");
+        if (PlanValue(param::kTimezoneIndex, static_cast<uint32_t>(*hours + param::kTimezoneOffset)) !=
+            ExitStatus::Done) {
+            return m_status;
+        }
+    }
+    m_synced = Clock::PcSynchronised();
+    m_record["pc_clock_synchronised"] = m_synced;
+    if (!profile.SetsClock() || m_synced) return ExitStatus::Done;
+    m_console.Line("The PC's clock is not synchronised.", Console::Tone::Warning);
+    if (!m_request.requireSyncedClock) return ExitStatus::Done;
+    return Refuse("the PC's clock is not synchronised and --require-synced-clock is given; nothing was written");
+}
+
+ExitStatus ApplyRun::PlanValue(size_t index, std::optional<uint32_t> target) {
+    if (!target) return ExitStatus::Done;
+    const param::Param& param = param::kParams[index];
+    const uint32_t before = m_before.values[index].value_or(0);
+    if (param.group == param::Group::Second && before == param.count) {
+        return Refuse(std::string(param.name) + ": the recorder lacks it; nothing was written");
+    }
+    m_targets[index] = *target;
+    if (before != *target) m_changes.push_back({index, before, *target});
+    return ExitStatus::Done;
+}
+
+std::string ApplyRun::Describe(size_t index, uint32_t value) const {
+    if (IsTimezone(index)) return Hours(static_cast<long long>(value) - param::kTimezoneOffset);
+    const std::string text = m_texts.Text(param::kParams[index].row, static_cast<int>(value));
+    return std::to_string(value) + (text.empty() ? "" : " (" + text + ")");
+}
+
+void ApplyRun::PrintPlan() {
+    std::vector<std::string> lines;
+    for (const Change& change : m_changes) {
+        lines.push_back(std::string(param::kParams[change.index].name) + ": " + Describe(change.index, change.before) +
+                        " -> " + Describe(change.index, change.after));
+    }
+    if (m_row && (m_row->deviceNumber != m_before.deviceNumber || m_row->officerNumber != m_before.officerNumber)) {
+        lines.push_back("numbers: " + Numbers(m_before.deviceNumber, m_before.officerNumber) + " -> " +
+                        Numbers(m_row->deviceNumber, m_row->officerNumber));
+    }
+    if (m_request.profile->SetsClock()) lines.push_back("clock: set to the PC's local time");
+    if (m_request.newPassword) lines.push_back("password: changed");
+    m_console.Line(lines.empty() ? "No changes." : "Changes:");
+    for (const std::string& line : lines) m_console.Line("  " + line);
+}
+
+ExitStatus ApplyRun::WriteChanges() {
+    for (const Change& change : m_changes) {
+        const param::Param& param = param::kParams[change.index];
+        if (!Step("write " + std::string(param.name), m_session.Write(param, change.after))) return m_status;
+    }
+    if (m_row && (m_row->deviceNumber != m_before.deviceNumber || m_row->officerNumber != m_before.officerNumber)) {
+        if (!Step("store numbers", m_session.SetId(m_row->deviceNumber, m_row->officerNumber))) return m_status;
+    }
+    return ExitStatus::Done;
+}
+
+ExitStatus ApplyRun::SetClock() {
+    if (!m_request.profile->SetsClock()) return ExitStatus::Done;
+    m_clockSent = Clock::LocalTime(Clock::NextWholeSecond());
+    Step("set clock", m_session.SetClock(*m_clockSent));
+    return m_status;
+}
+
+ExitStatus ApplyRun::ChangePassword() {
+    if (!m_request.newPassword) return ExitStatus::Done;
+    const std::string& password = *m_request.newPassword;
+    if (!Step("change password", m_session.ChangePassword(password))) return m_status;
+    // Only a new login shows that the recorder keeps the new password.
+    if (!Step("open", m_session.Open())) return m_status;
+    Step("login with the new password", m_session.Login(password));
+    return m_status;
+}
+
+ExitStatus ApplyRun::Verify() {
+    Snapshot after;
+    if (!Step("read back", m_session.Read(after))) return m_status;
+    return CompareReadBack(after);
+}
+
+ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
+    const long long difference = Clock::Difference(after.clock, after.clockReadAt);
+    m_record["device_number_after"] = after.deviceNumber;
+    m_record["officer_number_after"] = after.officerNumber;
+    m_record["clock_difference_after_s"] = difference;
+    nlohmann::json& values = m_record["parameters"] = nlohmann::json::object();
+    std::vector<std::string> differences;
+    for (size_t index = 0; index < param::kParams.size(); ++index) {
+        if (!after.values[index]) continue;
+        values[param::kParams[index].name] = {{"before", *m_before.values[index]}, {"after", *after.values[index]}};
+        if (m_targets[index] && m_targets[index] != after.values[index]) {
+            differences.push_back(std::string(param::kParams[index].name) + " is " +
+                                  Describe(index, *after.values[index]) + ", not " +
+                                  Describe(index, *m_targets[index]));
+        }
+    }
+    if (m_row) {
+        const bool stored = after.deviceNumber == m_row->deviceNumber && after.officerNumber == m_row->officerNumber;
+        m_record["roster"]["stored"] = stored;
+        if (!stored) differences.push_back("numbers are " + Numbers(after.deviceNumber, after.officerNumber));
+    }
+    if (m_clockSent && std::abs(difference) > kClockToleranceSeconds) {
+        differences.push_back("clock is " + Hours(difference) + " s from the PC's");
+    }
+    std::string joined;
+    for (const std::string& difference : differences) joined += (joined.empty() ? "" : "; ") + difference;
+    m_record["steps"].push_back({{"step", "compare"}, {"result", differences.empty() ? "ok" : "differs"}});
+    m_console.Step("compare", differences.empty(), joined);
+    return differences.empty() ? ExitStatus::Done : Refuse("read back differs: " + joined);
+}
+
+ExitStatus ApplyRun::Finish(ExitStatus status) {
+    const bool ok = status == ExitStatus::Done;
+    m_record["verdict"] = ok ? "OK" : "FAILED";
+    if (!ok) m_record["reason"] = m_reason;
+    m_record["exit_status"] = static_cast<int>(status);
+    if (m_reachedRecorder && !m_request.dryRun) {
+        try {
+            m_audit.Append(m_record);
+        } catch (const std::exception& error) {
+            status = ok ? Refuse(std::string("the audit record could not be written: ") + error.what()) : status;
+        }
+        if (m_request.journal && !AuditJournal::Send(m_record)) {
+            m_console.Line("The journal did not take the audit record.", Console::Tone::Warning);
+        }
+    }
+    if (status == ExitStatus::Done) {
+        m_console.Line("OK: recorder " + m_record.value("device_number_after", m_before.deviceNumber) +
+                           (m_request.dryRun ? " checked" : " provisioned and verified"),
+                       Console::Tone::Good);
+    } else {
+        m_console.Line("FAILED: " + m_reason, Console::Tone::Bad);
+    }
+    return status;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ExitStatus.h"
+#include "Roster.h"
+#include "Session.h"
+
+class AuditLog;
+class Console;
+class ItemTexts;
+class Profile;
+
+// What to do with a recorder, as the command line gives it.
+struct ApplyRequest {
+    const Profile* profile = nullptr;
+    const Roster* roster = nullptr;
+    bool assignNext = false;
+    bool dryRun = false;
+    bool requireSyncedClock = false;
+    bool journal = false;
+    std::string password;
+    std::optional<std::string> newPassword;
+};
+
+// Provisions the attached recorder: log in, read everything, refuse what the
+// profile or roster does not allow before writing anything, print the changes,
+// write what differs, set the clock, store the numbers, change the password,
+// read everything back and compare, and append the audit record.
+class ApplyRun {
+public:
+    ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts, Console& console,
+             const AuditLog& audit);
+
+    ExitStatus Run();
+    const nlohmann::json& Record() const { return m_record; }
+    // The recorder's device number as it was read before any change; empty
+    // when none was read.
+    const std::string& DeviceNumber() const { return m_before.deviceNumber; }
+    // Why the run failed, in plain words; empty when it did not.
+    const std::string& Reason() const { return m_reason; }
+
+private:
+    struct Change {
+        size_t index;  // in param::kParams
+        uint32_t before;
+        uint32_t after;
+    };
+
+    ExitStatus Connect();
+    ExitStatus Inspect();
+    ExitStatus Plan();
+    ExitStatus PlanValue(size_t index, std::optional<uint32_t> target);
+    ExitStatus PickRosterRow();
+    void PrintPlan();
+    ExitStatus WriteChanges();
+    ExitStatus SetClock();
+    ExitStatus ChangePassword();
+    ExitStatus Verify();
+    ExitStatus CompareReadBack(const Snapshot& after);
+    ExitStatus Finish(ExitStatus status);
+
+    // Records a step; false (with the reason and status set) when it failed.
+    bool Step(const std::string& name, Session::Result result, ExitStatus refusal = ExitStatus::Refused);
+    ExitStatus Refuse(const std::string& reason, ExitStatus status = ExitStatus::Refused);
+    std::string Describe(size_t index, uint32_t value) const;
+
+    Session& m_session;
+    const ApplyRequest& m_request;
+    const ItemTexts& m_texts;
+    Console& m_console;
+    const AuditLog& m_audit;
+
+    nlohmann::json m_record;
+    Snapshot m_before;
+    std::vector<Change> m_changes;
+    // What the profile asks for each value, changed or not, by index of param::kParams.
+    std::array<std::optional<uint32_t>, param::kParams.size()> m_targets;
+    const Roster::Row* m_row = nullptr;
+    std::optional<CalendarTime> m_clockSent;
+    bool m_synced = false;
+    // Set once a recorder was there: from then on the run leaves a record.
+    bool m_reachedRecorder = false;
+    std::string m_reason;
+    ExitStatus m_status = ExitStatus::Done;
+};

@@ -1,0 +1,137 @@
+#include "AuditLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "FileAccess.h"
+#include "FileDescriptor.h"
+
+namespace {
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+constexpr size_t kChunkBytes = 64 * 1024;
+
+std::runtime_error Fault(const std::string& path, const std::string& what) {
+    return std::runtime_error(path + ": " + what);
+}
+
+std::runtime_error SystemFault(const std::string& path) { return Fault(path, std::strerror(errno)); }
+
+// Creates every missing folder of path with mode 0700, as mkdir -p would.
+void MakeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) throw SystemFault(part);
+        if (slash == std::string::npos) return;
+    }
+}
+
+void CheckOwnedPrivate(const struct stat& info, const std::string& path, const char* what) {
+    if (info.st_uid != geteuid()) throw Fault(path, std::string(what) + " belongs to another user");
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) throw Fault(path, std::string(what) + " is writable by others");
+}
+
+// Calls line for each complete line of fd, skipping lines longer than the bound.
+template <typename Line>
+void EachLine(int fd, Line line) {
+    std::string pending;
+    bool skipping = false;
+    std::string chunk;
+    while (true) {
+        chunk.clear();
+        if (!FileAccess::ReadAll(fd, chunk, kChunkBytes) || chunk.empty()) return;
+        for (size_t start = 0; start < chunk.size();) {
+            const size_t end = chunk.find('\n', start);
+            pending.append(chunk, start, end == std::string::npos ? std::string::npos : end - start);
+            if (pending.size() > AuditLog::kMaxLineBytes) {
+                skipping = true;
+                pending.clear();
+            }
+            if (end == std::string::npos) break;
+            if (!skipping) line(pending);
+            pending.clear();
+            skipping = false;
+            start = end + 1;
+        }
+    }
+}
+
+}  // namespace
+
+std::string AuditLog::DefaultPath() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/velmora/audit.jsonl";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/state/velmora/audit.jsonl";
+}
+
+std::string AuditLog::FileName() const {
+    const size_t slash = m_path.rfind('/');
+    return slash == std::string::npos ? m_path : m_path.substr(slash + 1);
+}
+
+int AuditLog::OpenFolder(bool create) const {
+    const std::string folder = FileAccess::FolderOf(m_path);
+    if (create && folder.size() > 1) MakeFolders(folder);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && !create && errno == ENOENT) return -1;
+    if (fd < 0) throw SystemFault(folder);
+    const FileDescriptor guard(fd);
+    struct stat info {};
+    if (fstat(fd, &info) != 0) throw SystemFault(folder);
+    CheckOwnedPrivate(info, folder, "the audit folder");
+    return dup(fd);
+}
+
+void AuditLog::Append(const nlohmann::json& record) const {
+    const FileDescriptor folder(OpenFolder(true));
+    if (!folder.IsOpen()) throw SystemFault(m_path);
+    const FileDescriptor file(openat(folder.Get(), FileName().c_str(),
+                                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                                     kFileMode));
+    if (!file.IsOpen()) throw SystemFault(m_path);
+    struct stat info {};
+    if (fstat(file.Get(), &info) != 0) throw SystemFault(m_path);
+    if (!S_ISREG(info.st_mode)) throw Fault(m_path, "the audit log is not a regular file");
+    CheckOwnedPrivate(info, m_path, "the audit log");
+    if ((info.st_mode & 07777) != kFileMode && fchmod(file.Get(), kFileMode) != 0) throw SystemFault(m_path);
+    // One write of the whole line: O_APPEND keeps lines of two stations whole.
+    if (!FileAccess::WriteAll(file.Get(), record.dump() + "\n")) throw SystemFault(m_path);
+    if (fsync(file.Get()) != 0) throw SystemFault(m_path);
+    // A new file's entry in the folder must reach the disk too.
+    if (fsync(folder.Get()) != 0) throw SystemFault(m_path);
+}
+
+std::set<std::string> AuditLog::AssignedDevices() const {
+    std::set<std::string> devices;
+    const FileDescriptor folder(OpenFolder(false));
+    if (!folder.IsOpen()) return devices;
+    const FileDescriptor file(openat(folder.Get(), FileName().c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        if (errno == ENOENT) return devices;
+        throw SystemFault(m_path);
+    }
+    struct stat info {};
+    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        throw Fault(m_path, "the audit log is not a regular file");
+    }
+    EachLine(file.Get(), [&](const std::string& line) {
+        const auto record = nlohmann::json::parse(line, nullptr, false);
+        if (!record.is_object()) return;
+        const auto roster = record.find("roster");
+        if (roster == record.end() || !roster->is_object()) return;
+        const auto stored = roster->find("stored");
+        const auto device = roster->find("device_number");
+        if (stored == roster->end() || device == roster->end() || !device->is_string()) return;
+        if (*stored == true) devices.insert(device->get<std::string>());
+    });
+    return devices;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+#include <string>
+
+// The audit log: one JSON line per recorder, appended and flushed to disk before
+// the program reports success. Its folder is created private (0700) and must be
+// the user's own and writable by nobody else; the file is created 0600.
+class AuditLog {
+public:
+    // A record longer than this is not read back (no record comes near it).
+    static constexpr size_t kMaxLineBytes = 1024 * 1024;
+
+    // $XDG_STATE_HOME/velmora/audit.jsonl, else ~/.local/state/velmora/audit.jsonl.
+    static std::string DefaultPath();
+
+    explicit AuditLog(std::string path) : m_path(std::move(path)) {}
+    const std::string& Path() const { return m_path; }
+
+    // Throws std::runtime_error with the reason when the record did not reach the disk.
+    void Append(const nlohmann::json& record) const;
+    // Device numbers of roster rows that earlier records stored on a recorder.
+    std::set<std::string> AssignedDevices() const;
+
+private:
+    // The folder, opened after the checks above, creating the missing folders;
+    // without create, -1 when it does not exist.
+    int OpenFolder(bool create) const;
+    std::string FileName() const;
+
+    std::string m_path;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// Where the recorder's password comes from. Never from an argument: the first
+// line of a file, else the environment variable VELMORA_PASSWORD (removed once
+// read, so that nothing started later inherits it), else a prompt without echo
+// when standard input is a terminal.
+class PasswordSource {
+public:
+    static constexpr size_t kMaxFileBytes = 4096;
+    static constexpr size_t kMaxLength = 6;
+    static constexpr char kVariable[] = "VELMORA_PASSWORD";
+
+    // Throws InputError when none is at hand or it is not 1 to 6 characters.
+    static std::string Obtain(const std::string& file, const std::string& prompt);
+    // The first line of the file given with option; a new password must be
+    // exactly 6 characters. Messages name the option, never the file or its text.
+    static std::string FromFile(const std::string& file, const std::string& option, bool exactLength);
+
+private:
+    static std::string Prompt(const std::string& prompt);
+    static std::string Checked(std::string password, const std::string& source, bool exactLength);
+};

@@ -1,0 +1,250 @@
+#include "ProvisionCli.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "ApplyRun.h"
+#include "AuditLog.h"
+#include "CLangIni.h"
+#include "Console.h"
+#include "FileAccess.h"
+#include "FileDescriptor.h"
+#include "InputError.h"
+#include "Interruption.h"
+#include "PasswordSource.h"
+#include "Profile.h"
+#include "Roster.h"
+#include "Session.h"
+
+namespace {
+
+constexpr char kExitStatuses[] =
+    "Exit status:\n"
+    "  0  done and verified\n"
+    "  1  the recorder refused a step, or a value read back differs\n"
+    "  2  bad usage, profile or roster (nothing was sent to the recorder)\n"
+    "  3  no recorder, or it was lost mid-way\n"
+    "  4  the recorder refused the password\n";
+
+constexpr char kPasswordPrompt[] = "Recorder password: ";
+
+std::string Stamp(const CalendarTime& t) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second);
+    return text;
+}
+
+// The time zone's hours from its value on the wire; empty when out of range.
+std::optional<int> ZoneHours(const Snapshot& snapshot) {
+    const auto& wire = snapshot.values[param::kTimezoneIndex];
+    if (!wire || *wire > static_cast<uint32_t>(param::kTimezoneMax)) return std::nullopt;
+    return static_cast<int>(*wire) - param::kTimezoneOffset;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    const FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    struct stat info {};
+    if (!file.IsOpen() || fstat(file.Get(), &info) != 0) throw InputError(path + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw InputError(path + ": not a regular file");
+    if (ftruncate(file.Get(), 0) != 0 || !FileAccess::WriteAll(file.Get(), text) || fsync(file.Get()) != 0) {
+        throw InputError(path + ": " + std::strerror(errno));
+    }
+}
+
+}  // namespace
+
+ProvisionCli::ProvisionCli(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
+
+ProvisionCli::~ProvisionCli() = default;
+
+int ProvisionCli::Main(int argc, char** argv) {
+    CLI::App app{"Sets up recorder after recorder from a profile, verified, with an audit trail.",
+                 "velmora-provision"};
+    app.footer(kExitStatuses);
+    app.require_subcommand(1);
+    app.fallthrough();
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    Options& o = m_options;
+    app.add_option("--password-file", o.passwordFile, "the recorder's password: the file's first line");
+    app.add_option("--new-password-file", o.newPasswordFile, "change the password to the file's first line");
+    app.add_option("--audit", o.audit, "audit log (default $XDG_STATE_HOME/velmora/audit.jsonl)");
+    app.add_flag("--journal", o.journal, "also send each audit record to the systemd journal");
+    app.add_option("--lang", o.lang, "language file for item texts (default config/lang.ini)");
+    app.add_flag("--require-synced-clock", o.requireSyncedClock,
+                 "refuse to set the clock when the PC's clock is not synchronised");
+    CLI::App* show = app.add_subcommand("show", "the attached recorder's numbers, clock and parameters");
+    show->add_flag("--json", o.json, "print one JSON object");
+    CLI::App* exporter = app.add_subcommand("export", "write the recorder's shareable settings as a profile");
+    exporter->add_option("PROFILE", o.exportTo, "the profile to write")->required();
+    CLI::App* apply = app.add_subcommand("apply", "apply a profile to the attached recorder");
+    for (CLI::App* command : {apply}) {
+        command->add_option("PROFILE", o.profile, "the profile (TOML)")->required();
+        CLI::Option* roster = command->add_option("--roster", o.roster, "CSV: device_number,officer_number");
+        command->add_flag("--assign-next", o.assignNext, "give each recorder the next unused roster row")
+            ->needs(roster);
+    }
+    apply->add_flag("--dry-run", o.dryRun, "stop after printing the changes");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ExtrasError&) {
+        // Never echoed: a stray argument may be a password typed on the command line.
+        m_err << "velmora-provision: unexpected arguments; a password is never taken as an argument "
+                 "(use --password-file, " << PasswordSource::kVariable << " or the prompt)\n";
+        return static_cast<int>(ExitStatus::BadInput);
+    } catch (const CLI::ParseError& error) {
+        const int code = app.exit(error, m_out, m_err);
+        return code == 0 ? 0 : static_cast<int>(ExitStatus::BadInput);
+    }
+    if (o.audit.empty()) o.audit = AuditLog::DefaultPath();
+    try {
+        if (*show) return static_cast<int>(Show());
+        if (*exporter) return static_cast<int>(Export());
+        return static_cast<int>(Apply());
+    } catch (const InputError& error) {
+        m_err << "velmora-provision: " << error.what() << '\n';
+        return static_cast<int>(ExitStatus::BadInput);
+    }
+}
+
+void ProvisionCli::LoadInputs(ApplyRequest& request) {
+    std::string lang = m_options.lang;
+    if (lang.empty()) {
+        CLangIni::GetIniPath(lang);
+        if (access(lang.c_str(), F_OK) != 0) lang.clear();
+    } else if (access(lang.c_str(), R_OK) != 0) {
+        throw InputError(lang + ": " + std::strerror(errno));
+    }
+    if (!lang.empty()) m_texts = ItemTexts(CLangIni(lang));
+    if (!m_options.profile.empty() && !m_profile) {
+        m_profile = std::make_unique<Profile>(Profile::Load(m_options.profile, m_texts, time(nullptr)));
+    }
+    if (!m_options.roster.empty()) m_roster = std::make_unique<Roster>(Roster::Load(m_options.roster));
+    if (!m_options.newPasswordFile.empty()) {
+        request.newPassword = PasswordSource::FromFile(m_options.newPasswordFile, "--new-password-file", true);
+    }
+    request.password = PasswordSource::Obtain(m_options.passwordFile, kPasswordPrompt);
+    request.profile = m_profile.get();
+    request.roster = m_roster.get();
+    request.assignNext = m_options.assignNext;
+    request.dryRun = m_options.dryRun;
+    request.requireSyncedClock = m_options.requireSyncedClock;
+    request.journal = m_options.journal;
+}
+
+ExitStatus ProvisionCli::ReadRecorder(Session& session, Snapshot& snapshot) {
+    ApplyRequest request;
+    LoadInputs(request);
+    const auto fail = [&](const char* what, ExitStatus status) {
+        m_err << "velmora-provision: " << what << '\n';
+        return status;
+    };
+    if (!session.Attached()) return fail("no recorder is attached", ExitStatus::NoRecorder);
+    if (session.Open() != Session::Result::Done) return fail("the recorder could not be opened", ExitStatus::NoRecorder);
+    switch (session.Login(request.password)) {
+        case Session::Result::Done: break;
+        case Session::Result::Refused: return fail("the recorder refused the password", ExitStatus::LoginRefused);
+        case Session::Result::Lost: return fail("the recorder was lost", ExitStatus::NoRecorder);
+    }
+    switch (session.Read(snapshot)) {
+        case Session::Result::Done: return ExitStatus::Done;
+        case Session::Result::Refused: return fail("the recorder refused a read", ExitStatus::Refused);
+        case Session::Result::Lost: break;
+    }
+    return fail("the recorder was lost", ExitStatus::NoRecorder);
+}
+
+ExitStatus ProvisionCli::Show() {
+    Session session;
+    Snapshot snapshot;
+    const ExitStatus status = ReadRecorder(session, snapshot);
+    if (status != ExitStatus::Done) return status;
+    if (m_options.json) {
+        PrintSnapshotJson(snapshot);
+    } else {
+        PrintSnapshot(snapshot);
+    }
+    return ExitStatus::Done;
+}
+
+void ProvisionCli::PrintSnapshot(const Snapshot& snapshot) const {
+    const long long difference = Clock::Difference(snapshot.clock, snapshot.clockReadAt);
+    m_out << "Device number:  " << snapshot.deviceNumber << "\nOfficer number: " << snapshot.officerNumber
+          << "\nFirmware:       " << snapshot.firmware << "\nClock:          recorder "
+          << Stamp(snapshot.clock) << ", PC " << Stamp(Clock::LocalTime(snapshot.clockReadAt))
+          << ", difference " << difference << " s\n";
+    for (const param::Param& param : param::kParams) {
+        const size_t index = static_cast<size_t>(&param - param::kParams.data());
+        if (!param.get || index == param::kTimezoneIndex) continue;
+        const uint32_t value = *snapshot.values[index];
+        const std::string text = m_texts.Text(param.row, static_cast<int>(value));
+        m_out << param.name << ": ";
+        if (param.group == param::Group::Second && value == param.count) {
+            m_out << "not on this recorder\n";
+        } else {
+            m_out << value << (text.empty() ? "" : " (" + text + ")") << '\n';
+        }
+    }
+    const auto hours = ZoneHours(snapshot);
+    m_out << "Time zone:      " << (hours ? "UTC" + std::string(*hours < 0 ? "" : "+") + std::to_string(*hours) : "unknown")
+          << '\n';
+}
+
+void ProvisionCli::PrintSnapshotJson(const Snapshot& snapshot) const {
+    nlohmann::json parameters = nlohmann::json::object();
+    for (size_t index = 0; index < param::RowCount; ++index) {
+        const param::Param& param = param::kParams[index];
+        if (!param.get) continue;
+        const uint32_t value = *snapshot.values[index];
+        parameters[param.name] = {{"position", value}};
+        const std::string text = m_texts.Text(param.row, static_cast<int>(value));
+        if (!text.empty()) parameters[param.name]["text"] = text;
+    }
+    const auto hours = ZoneHours(snapshot);
+    const nlohmann::json object = {
+        {"device_number", snapshot.deviceNumber},
+        {"officer_number", snapshot.officerNumber},
+        {"firmware", snapshot.firmware},
+        {"clock",
+         {{"recorder", Stamp(snapshot.clock)},
+          {"pc", Stamp(Clock::LocalTime(snapshot.clockReadAt))},
+          {"difference_s", Clock::Difference(snapshot.clock, snapshot.clockReadAt)}}},
+        {"parameters", parameters},
+        {"time_zone", hours ? nlohmann::json(*hours) : nlohmann::json(nullptr)},
+    };
+    m_out << object.dump(2) << '\n';
+}
+
+ExitStatus ProvisionCli::Export() {
+    Session session;
+    Snapshot snapshot;
+    const ExitStatus status = ReadRecorder(session, snapshot);
+    if (status != ExitStatus::Done) return status;
+    Profile::Values values;
+    for (size_t index = 0; index < param::RowCount; ++index) {
+        const param::Param& param = param::kParams[index];
+        const auto& value = snapshot.values[index];
+        if (param.get && value && *value < param.count) values[index] = static_cast<int>(*value);
+    }
+    WriteFile(m_options.exportTo, Profile::Write(values, ZoneHours(snapshot), m_texts));
+    m_out << "Wrote " << m_options.exportTo << '\n';
+    return ExitStatus::Done;
+}
+
+ExitStatus ProvisionCli::Apply() {
+    ApplyRequest request;
+    LoadInputs(request);
+    const Interruption interruption;
+    Session session;
+    Console console(m_out, Console::WantsColour(STDOUT_FILENO));
+    const AuditLog audit(m_options.audit);
+    return ApplyRun(session, request, m_texts, console, audit).Run();
+}

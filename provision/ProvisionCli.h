@@ -1,0 +1,60 @@
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "ExitStatus.h"
+#include "ItemTexts.h"
+
+class Profile;
+class Roster;
+class Session;
+struct ApplyRequest;
+struct Snapshot;
+
+// The velmora-provision command line: show, export, apply and station, with the
+// common options. Bad usage, profile or roster end with exit status 2 before
+// any call reaches the recorder.
+class ProvisionCli {
+public:
+    ProvisionCli(std::ostream& out, std::ostream& err);
+    ~ProvisionCli();
+    int Main(int argc, char** argv);
+
+private:
+    struct Options {
+        std::string passwordFile;
+        std::string newPasswordFile;
+        std::string audit;
+        std::string lang;
+        bool journal = false;
+        bool requireSyncedClock = false;
+        bool json = false;
+        std::string profile;
+        std::string exportTo;
+        std::string roster;
+        bool assignNext = false;
+        bool dryRun = false;
+        unsigned count = 0;
+    };
+
+    ExitStatus Show();
+    ExitStatus Export();
+    ExitStatus Apply();
+
+    // Loads the language file, the profile, the roster and the passwords:
+    // everything a fault in which is exit status 2.
+    void LoadInputs(ApplyRequest& request);
+    ExitStatus ReadRecorder(Session& session, Snapshot& snapshot);
+    void PrintSnapshot(const Snapshot& snapshot) const;
+    void PrintSnapshotJson(const Snapshot& snapshot) const;
+
+    std::ostream& m_out;
+    std::ostream& m_err;
+    Options m_options;
+    ItemTexts m_texts;
+    std::unique_ptr<Profile> m_profile;
+    std::unique_ptr<Roster> m_roster;
+};

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AuditJournal.h"
+#include "Clock.h"
+#include "ProvisionFixture.h"
+
+namespace {
+
+constexpr char kProfile[] =
+    "[recorder]\nfirmware = \"VR-1.*\"\n"
+    "[parameters]\nresolution = 2\nloop_record = \"Off\"\n"
+    "[clock]\ntime_zone = 3\n";
+constexpr char kRoster[] = "device_number,officer_number\nVR001,000101\nVR002,000102\nVR003,000103\n";
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ApplyTest : public ProvisionFixture {
+protected:
+    // Calls that change the recorder, from its journal.
+    std::vector<std::string> Writes() const {
+        std::vector<std::string> writes;
+        for (const std::string& entry : JournalEntries()) {
+            if (entry.rfind("set_", 0) == 0 || entry.rfind("alert_passwd", 0) == 0) writes.push_back(entry);
+        }
+        return writes;
+    }
+};
+
+TEST_F(ApplyTest, AppliesVerifiesAndRecords) {
+    const Run run = Program({"apply", Write("p.toml", kProfile), "--roster", Write("r.csv", kRoster)});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "resolution: 0 (2304x1296 30fps) -> 2 (1280x720 60fps)")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "numbers: VR001-000001 -> VR001-000101")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "OK: recorder VR001 provisioned and verified")) << run.out;
+    EXPECT_FALSE(Contains(run.out, "\033[")) << "no colour when the output is no terminal";
+    const RecorderState state = State();
+    EXPECT_EQ(state.params[param::Resolution], 2U);
+    EXPECT_EQ(state.params[param::LoopRecord], 0U);
+    EXPECT_EQ(state.timezone, 15U);
+    EXPECT_EQ(state.idText, "VR001-000101");
+    const auto records = AuditRecords();
+    ASSERT_EQ(records.size(), 1U);
+    const auto& record = records[0];
+    EXPECT_EQ(record["verdict"], "OK");
+    EXPECT_EQ(record["officer_number"], "000001");
+    EXPECT_EQ(record["officer_number_after"], "000101");
+    EXPECT_EQ(record["parameters"]["resolution"], (nlohmann::json{{"before", 0}, {"after", 2}}));
+    EXPECT_EQ(record["roster"]["stored"], true);
+    EXPECT_EQ(record["profile_sha256"].get<std::string>().size(), 64U);
+    for (const char* key : {"time", "host", "user", "program_version", "firmware", "pc_clock_synchronised",
+                            "clock_difference_before_s", "clock_difference_after_s", "steps"}) {
+        EXPECT_TRUE(record.contains(key)) << key;
+    }
+}
+
+TEST_F(ApplyTest, WritesOnlyWhatDiffers) {
+    ASSERT_EQ(Program({"apply", Write("p.toml", kProfile)}).status, 0);
+    const size_t before = Writes().size();
+    const Run again = Program({"apply", Scratch("p.toml")});
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_TRUE(Contains(again.out, "No changes.")) << again.out;
+    EXPECT_EQ(Writes().size(), before);
+}
+
+TEST_F(ApplyTest, DryRunPrintsTheChangesAndSendsNothing) {
+    const Run run = Program({"apply", Write("p.toml", kProfile), "--dry-run"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "loop_record: 1 (On) -> 0 (Off)")) << run.out;
+    EXPECT_TRUE(Writes().empty());
+    EXPECT_TRUE(ReadFile(AuditPath()).empty());
+}
+
+struct BadInput {
+    const char* name;
+    std::vector<std::string> args;  // "@name": the file of that name in the scratch folder
+    const char* message;
+};
+
+class BadInputTest : public ApplyTest, public ::testing::WithParamInterface<BadInput> {};
+
+TEST_P(BadInputTest, ExitsTwoBeforeAnyCall) {
+    Write("p.toml", kProfile);
+    Write("r.csv", kRoster);
+    Write("bad.toml", "[parameters]\nresolution = 1\ninfrared = \"Sometimes\"\n");
+    Write("dup.csv", "device_number,officer_number\nVR001,000101\nVR001,000102\n");
+    Write("long-password", "12345678\n");
+    Write("short-password", "123\n");
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args) args.push_back(arg[0] == '@' ? Scratch(arg.substr(1)) : arg);
+    const Run run = Program(args);
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, GetParam().message)) << run.err;
+    EXPECT_TRUE(JournalEntries().empty()) << "a call reached the recorder: " << JournalEntries().front();
+    EXPECT_TRUE(ReadFile(AuditPath()).empty());
+    EXPECT_FALSE(Contains(run.out + run.err, "Pw7Kq2")) << "a password-like argument was echoed";
+}
+
+const BadInput kBadInputs[] = {
+    {"ProfileWithUnknownItemText", {"apply", "@bad.toml"},
+     "bad.toml:3:12: no language has the item text \"Sometimes\" for infrared"},
+    {"RosterWithDuplicateRow", {"apply", "@p.toml", "--roster", "@dup.csv"}, "dup.csv:3:1: device number VR001 is already on line 2"},
+    {"AbsentProfile", {"apply", "@absent.toml"}, "absent.toml: No such file or directory"},
+    {"AbsentRoster", {"apply", "@p.toml", "--roster", "@absent.csv"}, "absent.csv: No such file or directory"},
+    {"AbsentPasswordFile", {"--password-file", "@Pw7Kq2", "apply", "@p.toml"},
+     "--password-file: No such file or directory"},
+    {"LongPassword", {"--password-file", "@long-password", "apply", "@p.toml"},
+     "--password-file: the password must be 1 to 6 characters"},
+    {"ShortNewPassword", {"--new-password-file", "@short-password", "apply", "@p.toml"}, "the password must be 6 characters"},
+    {"AssignNextWithoutRoster", {"apply", "@p.toml", "--assign-next"}, "--assign-next requires --roster"},
+    {"NoCommand", {}, "A subcommand is required"},
+    {"PasswordAsArgument", {"show", "--password", "Pw7Kq2"}, "a password is never taken as an argument"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(kBadInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Failure {
+    const char* name;
+    std::vector<std::vector<std::string>> setup;  // control commands before the run
+    int status;
+    const char* reason;
+    bool writesNothing;
+};
+
+class FailureTest : public ApplyTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(FailureTest, EndsWithItsStatusAndARecord) {
+    for (const auto& command : GetParam().setup) Control(command);
+    const Run run = Program({"apply", Write("p.toml", kProfile), "--roster", Write("r.csv", kRoster)});
+    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, std::string("FAILED: ") + GetParam().reason)) << run.out;
+    if (GetParam().writesNothing) {
+        EXPECT_TRUE(Writes().empty()) << Writes().front();
+    }
+    const auto records = AuditRecords();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0]["verdict"], "FAILED");
+    EXPECT_EQ(records[0]["exit_status"], GetParam().status);
+    EXPECT_TRUE(Contains(records[0]["reason"], GetParam().reason)) << records[0].dump();
+}
+
+const Failure kFailures[] = {
+    {"WrongPassword", {{"set", "password", "123456"}}, 4, "login: the recorder refused it", true},
+    {"RefusedSet", {{"fail", "set_Resolution", "always"}}, 1, "write resolution: the recorder refused it", false},
+    {"FirmwareRefused", {{"set", "firmware_version", "VR-2.0.0 2025-01-01"}}, 1,
+     "firmware \"VR-2.0.0 2025-01-01\" does not match \"VR-1.*\"; nothing was written", true},
+    {"DeviceNotInRoster", {{"set", "id_text", "VR009-000009"}}, 1,
+     "device number VR009 is not in the roster", true},
+    {"ParameterTheRecorderLacks", {{"set", "loop_record_supported", "0"}}, 1,
+     "loop_record: the recorder lacks it; nothing was written", true},
+    {"RefusedRead", {{"fail", "get_Infrared", "always"}}, 1, "read: the recorder refused it", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Recorders, FailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ApplyTest, RecorderPulledMidWay) {
+    Control({"delay", "set_loop_record", "1500"});
+    Run run;
+    std::thread program([&] { run = Program({"apply", Write("p.toml", kProfile)}); });
+    // Detach once the program waits in the delayed call.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Contains(ReadFile(Scratch("out")), "write resolution ... ok") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Control({"detach"});
+    program.join();
+    EXPECT_EQ(run.status, 3) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "write loop_record ... FAILED (the recorder was lost)")) << run.out;
+    const auto records = AuditRecords();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0]["steps"].back(), (nlohmann::json{{"step", "write loop_record"}, {"result", "lost"}}))
+        << "the record says how far it got";
+}
+
+TEST_F(ApplyTest, NoRecorderAttached) {
+    Control({"detach"});
+    const Run run = Program({"apply", Write("p.toml", kProfile)});
+    EXPECT_EQ(run.status, 3);
+    EXPECT_TRUE(Contains(run.out, "FAILED: no recorder is attached")) << run.out;
+}
+
+TEST_F(ApplyTest, AssignNextGoesOnAfterARestart) {
+    Write("p.toml", kProfile);
+    Write("r.csv", kRoster);
+    const std::vector<std::string> args = {"apply", Scratch("p.toml"), "--roster", Scratch("r.csv"), "--assign-next"};
+    ASSERT_EQ(Program(args).status, 0);
+    EXPECT_EQ(State().idText, "VR001-000101");
+    // A run whose numbers did not reach the recorder uses no row.
+    Control({"fail", "set_id", "once"});
+    EXPECT_EQ(Program(args).status, 1);
+    // Each program run is a restart: only the audit log tells which rows are used.
+    ASSERT_EQ(Program(args).status, 0);
+    EXPECT_EQ(State().idText, "VR002-000102");
+    ASSERT_EQ(Program(args).status, 0);
+    EXPECT_EQ(State().idText, "VR003-000103");
+    const Run exhausted = Program(args);
+    EXPECT_EQ(exhausted.status, 1);
+    EXPECT_TRUE(Contains(exhausted.out, "every row of the roster")) << exhausted.out;
+}
+
+TEST_F(ApplyTest, ChangesThePasswordAndLogsInWithIt) {
+    const Run run = Program({"--new-password-file", Write("new", "Zx4Mn8\n"), "apply", Write("p.toml", "")});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(State().password, "Zx4Mn8");
+    EXPECT_TRUE(Contains(run.out, "login with the new password ... ok")) << run.out;
+}
+
+TEST_F(ApplyTest, SetsTheClock) {
+    Control({"set", "clock_offset", "-3600"});
+    const Run run = Program({"apply", Write("p.toml", "[clock]\nset = true\n")});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const auto record = AuditRecords().at(0);
+    EXPECT_EQ(record["clock_difference_before_s"], -3600);
+    EXPECT_LE(std::abs(record["clock_difference_after_s"].get<int>()), 1);
+    EXPECT_EQ(record["pc_clock_synchronised"], Clock::PcSynchronised());
+}
+
+TEST_F(ApplyTest, RequireSyncedClockRefusesAnUnsynchronisedPc) {
+    if (Clock::PcSynchronised()) GTEST_SKIP() << "this PC's clock is synchronised";
+    const Run run = Program({"--require-synced-clock", "apply", Write("p.toml", "[clock]\nset = true\n")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Contains(run.out, "The PC's clock is not synchronised.")) << run.out;
+    EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(ApplyTest, ExportedProfileBringsTheSettingsBack) {
+    Control({"set", "resolution", "3"});
+    Control({"set", "timezone", "10"});
+    const Run exported = Program({"export", Scratch("exported.toml")});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const std::string profile = ReadFile(Scratch("exported.toml"));
+    EXPECT_TRUE(Contains(profile, "resolution = 3  # 1280x720 30fps\n")) << profile;
+    EXPECT_FALSE(Contains(profile, "VR001")) << "no numbers in a shareable profile";
+    Control({"reset"});
+    ASSERT_EQ(Program({"apply", Scratch("exported.toml")}).status, 0);
+    EXPECT_EQ(State().params[param::Resolution], 3U);
+    EXPECT_EQ(State().timezone, 10U);
+}
+
+TEST_F(ApplyTest, ShowsTheRecorderAsJson) {
+    Control({"set", "gps", "1"});
+    const Run run = Program({"show", "--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto shown = nlohmann::json::parse(run.out);
+    EXPECT_EQ(shown["device_number"], "VR001");
+    EXPECT_EQ(shown["firmware"], "VR-1.0.1 2024-05-17");
+    EXPECT_EQ(shown["parameters"]["gps"], (nlohmann::json{{"position", 1}, {"text", "On"}}));
+    EXPECT_EQ(shown["time_zone"], 0);
+    EXPECT_TRUE(shown["clock"].contains("difference_s"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ApplyTest, NoPasswordInAnyOutputRecordOrJournal) {
+    const std::string first = "Pw7Kq2";
+    const std::string second = "Zx4Mn8";
+    Control({"set", "password", first});
+    Write("password", first + "\n");
+    const Run changed = Program({"--journal", "--new-password-file", Write("new", second + "\n"), "apply",
+                                 Write("p.toml", kProfile)});
+    ASSERT_EQ(changed.status, 0) << changed.out << changed.err;
+    setenv("VELMORA_PASSWORD", second.c_str(), 1);
+    const Run fromVariable = Program({"show"});
+    unsetenv("VELMORA_PASSWORD");
+    const Run refused = Program({"apply", Scratch("p.toml")});  // the file still holds the old one
+    ASSERT_EQ(refused.status, 4);
+    std::vector<std::pair<std::string, std::string>> outputs = {
+        {"apply output", changed.out + changed.err},
+        {"show output", fromVariable.out + fromVariable.err},
+        {"refused output", refused.out + refused.err},
+        {"audit log", ReadFile(AuditPath())},
+        {"recorder journal", Tool({"journal"}).out},
+    };
+    for (const auto& record : AuditRecords()) {
+        for (const std::string& field : AuditJournal::Fields(record)) outputs.emplace_back("journal field", field);
+    }
+    EXPECT_TRUE(Contains(outputs.back().second, "VELMORA_")) << "the records made journal fields";
+    EXPECT_TRUE(Contains(outputs[4].second, "alert_passwd(******, 6) -> true")) << "the journal saw the change";
+    for (const auto& [where, text] : outputs) {
+        EXPECT_FALSE(Contains(text, first)) << "the first password in the " << where;
+        EXPECT_FALSE(Contains(text, second)) << "the second password in the " << where;
+    }
+}
+
+}  // namespace

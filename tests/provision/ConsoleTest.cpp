@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "Console.h"
+
+namespace {
+
+class PseudoTerminal {
+public:
+    PseudoTerminal() { m_ok = openpty(&m_master, &m_slave, nullptr, nullptr, nullptr) == 0; }
+    ~PseudoTerminal() {
+        if (!m_ok) return;
+        close(m_master);
+        close(m_slave);
+    }
+    bool Ok() const { return m_ok; }
+    int Fd() const { return m_slave; }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+    bool m_ok = false;
+};
+
+TEST(ConsoleTest, ColourOnlyOnATerminalWithoutNoColor) {
+    PseudoTerminal terminal;
+    if (!terminal.Ok()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+    unsetenv("NO_COLOR");
+    EXPECT_TRUE(Console::WantsColour(terminal.Fd()));
+    setenv("NO_COLOR", "1", 1);
+    EXPECT_FALSE(Console::WantsColour(terminal.Fd()));
+    setenv("NO_COLOR", "", 1);
+    EXPECT_TRUE(Console::WantsColour(terminal.Fd())) << "an empty NO_COLOR does not count";
+    unsetenv("NO_COLOR");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    EXPECT_FALSE(Console::WantsColour(pipeEnds[1]));
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+}
+
+TEST(ConsoleTest, StepsAndVerdicts) {
+    std::ostringstream plain;
+    Console(plain, false).Step("write gps", false, "the recorder refused it");
+    EXPECT_EQ(plain.str(), "  write gps ... FAILED (the recorder refused it)\n");
+    std::ostringstream coloured;
+    Console(coloured, true).Line("OK: done", Console::Tone::Good);
+    EXPECT_EQ(coloured.str(), "\033[32mOK: done\033[0m\n");
+}
+
+}  // namespace

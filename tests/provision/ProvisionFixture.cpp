@@ -1,0 +1,74 @@
+#include "ProvisionFixture.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+void ProvisionFixture::SetUp() {
+    RecorderFixture::SetUp();
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-prov-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_scratch = pattern;
+    unsetenv("VELMORA_PASSWORD");
+    unsetenv("NO_COLOR");
+    Write("password", std::string(kPassword) + "\n");
+    Control({"attach"});
+}
+
+void ProvisionFixture::TearDown() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_scratch, ignored);
+    RecorderFixture::TearDown();
+}
+
+std::string ProvisionFixture::Write(const std::string& name, const std::string& text) const {
+    const std::string path = Scratch(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+std::vector<nlohmann::json> ProvisionFixture::AuditRecords() const {
+    std::vector<nlohmann::json> records;
+    std::istringstream lines(ReadFile(AuditPath()));
+    for (std::string line; std::getline(lines, line);) records.push_back(nlohmann::json::parse(line));
+    return records;
+}
+
+std::vector<std::string> ProvisionFixture::ProgramWords(const std::vector<std::string>& args) const {
+    std::vector<std::string> words = {VELMORA_PROVISION, "--lang", VELMORA_DEMO_LANG, "--audit", AuditPath(),
+                                      "--password-file", Scratch("password")};
+    words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+ProvisionFixture::Run ProvisionFixture::Program(const std::vector<std::string>& args) const {
+    const std::string outPath = Scratch("out");
+    const std::string errPath = Scratch("err");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> words = ProgramWords(args);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    Run run;
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = ReadFile(outPath);
+    run.err = ReadFile(errPath);
+    return run;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "RecorderFixture.h"
+
+// A fresh virtual recorder (attached), a scratch folder for the profile, roster,
+// password files and audit log, and ways to run velmora-provision on them: the
+// real program in a child process, or its engine in this process.
+class ProvisionFixture : public RecorderFixture {
+protected:
+    static constexpr char kPassword[] = "000000";
+
+    struct Run {
+        int status = -1;
+        std::string out;
+        std::string err;
+    };
+
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string Scratch(const std::string& name) const { return m_scratch + "/" + name; }
+    // Writes a file into the scratch folder and answers its path.
+    std::string Write(const std::string& name, const std::string& text) const;
+    std::string AuditPath() const { return Scratch("audit/audit.jsonl"); }
+    std::vector<nlohmann::json> AuditRecords() const;
+
+    // velmora-provision with --lang, --audit and --password-file added before args.
+    Run Program(const std::vector<std::string>& args) const;
+    // The words Program runs, for tests that start it themselves.
+    std::vector<std::string> ProgramWords(const std::vector<std::string>& args) const;
+
+private:
+    std::string m_scratch;
+};
