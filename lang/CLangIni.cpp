@@ -92,23 +92,22 @@ CLangIni::CLangIni()
         ReportMissingFile();
         return;
     }
-    const ProfileFile file = LoadIniFile();
-    ReadLangType(file);
-    ReadLangSel(file);
-    ReadItemNum(file);
-    ReadLangText(file);
-    m_nLoadState = LoadState::Loaded;
+    Load(LoadIniFile());
 }
 
 CLangIni::CLangIni(const std::string& path)
 {
     m_vecLangText.reserve(kReservedTables);
-    const ProfileFile file = ProfileFile::Load(path);
+    Load(ProfileFile::Load(path));
+}
+
+void CLangIni::Load(const ProfileFile& file)
+{
     ReadLangType(file);
     ReadLangSel(file);
     ReadItemNum(file);
     ReadLangText(file);
-    m_nLoadState = 1;
+    m_nLoadState = LoadState::Loaded;
 }
 
 void CLangIni::GetIniPath(std::string& path)

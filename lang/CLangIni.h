@@ -69,6 +69,8 @@ public:
     static constexpr int kParamSectionCount = 12;
 
 private:
+    // The four reads below, in order, on one parsed file.
+    void Load(const ProfileFile& file);
     // The same reads on a file already parsed: construction parses the file once.
     void ReadLangType(const ProfileFile& file);
     int ReadLangSel(const ProfileFile& file);
