@@ -10,6 +10,10 @@
 
 namespace {
 
+// Start-up of the tool against the minimal dialog's.
+constexpr double kStartTimeBound = 1.3;
+constexpr double kStartMemoryBound = 1.2;
+
 // The offscreen platform warns on every raise; only real faults are worth showing.
 void QuietWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
@@ -38,10 +42,18 @@ int main(int argc, char** argv)
          "BM_MoreSettings_SetRecorderCalls", Bound::None, 0},
         {"Set and return: own cost (outside recorder calls)", "BM_MoreSettings_SetAndReturn",
          "BM_MoreSettings_SetRecorderCalls", Bound::Difference, 0},
-        {"start to login window shown / minimal Qt dialog: time", "BM_Start_LoginWindow", "BM_Start_MinimalDialog",
-         Bound::AtMost, 1.3},
-        {"start to login window shown / minimal Qt dialog: peak memory", "BM_Start_LoginWindow:peak_rss_kB",
-         "BM_Start_MinimalDialog:peak_rss_kB", Bound::AtMost, 1.2},
+        {"start offscreen, login window / minimal dialog: time", "BM_Start_Offscreen:login_ms",
+         "BM_Start_Offscreen:minimal_ms", Bound::AtMost, kStartTimeBound},
+        {"start offscreen, login window / minimal dialog: CPU time", "BM_Start_Offscreen:login_cpu_ms",
+         "BM_Start_Offscreen:minimal_cpu_ms", Bound::AtMost, kStartTimeBound},
+        {"start offscreen, login window / minimal dialog: peak memory", "BM_Start_Offscreen:login_peak_kB",
+         "BM_Start_Offscreen:minimal_peak_kB", Bound::AtMost, kStartMemoryBound},
+        {"start under Xvfb, login window / minimal dialog: time", "BM_Start_Xvfb:login_ms",
+         "BM_Start_Xvfb:minimal_ms", Bound::AtMost, kStartTimeBound},
+        {"start under Xvfb, login window / minimal dialog: CPU time", "BM_Start_Xvfb:login_cpu_ms",
+         "BM_Start_Xvfb:minimal_cpu_ms", Bound::AtMost, kStartTimeBound},
+        {"start under Xvfb, login window / minimal dialog: peak memory", "BM_Start_Xvfb:login_peak_kB",
+         "BM_Start_Xvfb:minimal_peak_kB", Bound::AtMost, kStartMemoryBound},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
