@@ -22,15 +22,12 @@
 
 namespace {
 
-// Login window.
-constexpr int kConnect = 2004;
-constexpr int kPasswordEdit = 1007;
-constexpr int kLogin = 2005;
-constexpr int kLangCombo = 1019;
-// Basic window.
-constexpr int kSetting = 2021;
-// Advanced window.
-constexpr int kSetAndReturn = 2037;
+using ids::login::kConnect;
+using ids::login::kLangCombo;
+using ids::login::kLogin;
+using ids::login::kPasswordEdit;
+using ids::more::kSetAndReturn;
+using ids::normal::kSetting;
 
 void Press(CDialogEx& dialog, int id) { static_cast<QPushButton*>(dialog.DlgItemWidget(id))->click(); }
 

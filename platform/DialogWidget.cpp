@@ -42,7 +42,7 @@ void DialogWidget::BuildControls(const res::DialogTemplate& t) {
     const DialogUnits units(font());
     for (const res::ControlTemplate& c : t.controls) {
         QWidget* control = ControlFactory::Create(c, units, this);
-        if (c.id == res::kNoId) continue;
+        if (c.id == ids::kNone) continue;
         m_controls.emplace(c.id, control);
         Connect(c.id, control);
     }

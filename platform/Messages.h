@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "ControlIds.h"
+
 // The window messages, show commands and results the windows exchange with the
 // dialog layer, under their usual names.
 inline constexpr unsigned WM_KEYDOWN = 0x0100;
@@ -17,8 +19,8 @@ inline constexpr int SW_HIDE = 0;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_RESTORE = 9;
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
+inline constexpr int IDOK = ids::kOk;
+inline constexpr int IDCANCEL = ids::kCancel;
 
 inline constexpr unsigned kSysCommandMask = 0xFFF0;
 

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "ControlIds.h"
+
 // Dialog templates as data: every control with its id, kind, default caption and
 // rectangle in dialog units, as the resource compiler would lay them out.
 namespace res {
@@ -18,8 +20,6 @@ enum ControlFlag : unsigned {
     kDefault = 1u << 6,      // the default push button: Enter presses it
     kGroup = 1u << 7,
 };
-
-inline constexpr int kNoId = -1;  // statics the code never addresses
 
 struct ControlTemplate {
     int id;
@@ -44,8 +44,5 @@ const DialogTemplate* FindTemplate(int id);
 
 // String resources; the empty string for an id that has none.
 const char* LoadStringResource(int id);
-
-inline constexpr int kIdiProgramIcon = 146;
-inline constexpr int kIdsAboutBox = 101;
 
 }  // namespace res

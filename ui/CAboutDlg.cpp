@@ -11,17 +11,16 @@ struct TextPlace {
     bool link;
 };
 
-constexpr TextPlace kPlaces[] = {
-    {290, 1070, false},  // company name
-    {291, 1065, true},   // web address
-    {292, 1066, true},   // e-mail address
-    {295, 1067, false},  // labels
-    {296, 1068, false},
-    {297, 1069, false},
-};
+using namespace ids::about;
 
-constexpr int kWebLink = 1065;
-constexpr int kMailLink = 1066;
+constexpr TextPlace kPlaces[] = {
+    {.text = kCompanyNameText, .control = kCompanyName, .link = false},
+    {.text = kWebAddressText, .control = kWebLink, .link = true},
+    {.text = kMailAddressText, .control = kMailLink, .link = true},
+    {.text = kCompanyLabelText, .control = kCompanyLabel, .link = false},
+    {.text = kWebLabelText, .control = kWebLabel, .link = false},
+    {.text = kMailLabelText, .control = kMailLabel, .link = false},
+};
 
 }  // namespace
 

@@ -2,12 +2,13 @@
 
 #include "CDialogEx.h"
 #include "CLangIni.h"
+#include "ControlIds.h"
 
 // The About box: product and version, and the maker's company, web and e-mail
 // address in the selected language; the two addresses are links that open.
 class CAboutDlg : public CDialogEx {
 public:
-    static constexpr int kTemplateId = 100;
+    static constexpr int kTemplateId = ids::about::kTemplate;
 
     explicit CAboutDlg(const CLangIni& lang);
 

@@ -1,7 +1,6 @@
 #include "CCautionDlg.h"
 
 #include "AnsiCodePage.h"
-#include "DialogTemplate.h"
 
 namespace {
 
@@ -33,8 +32,8 @@ bool CCautionDlg::ShowCaution(const std::u16string& strTitle, const std::u16stri
 void CCautionDlg::LoadButtonText() {
     m_arrButtonText.clear();
     for (const auto& [index, text] : m_mapText) {
-        if (index == kOkText) m_arrButtonText.push_back(AnsiCodePage::ToWide(text));
-        if (index == kCancelText) {
+        if (index == ids::caution::kOkText) m_arrButtonText.push_back(AnsiCodePage::ToWide(text));
+        if (index == ids::caution::kCancelText) {
             m_arrButtonText.push_back(AnsiCodePage::ToWide(text));
             break;
         }
@@ -43,14 +42,14 @@ void CCautionDlg::LoadButtonText() {
 
 bool CCautionDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    SetIcon(res::kIdiProgramIcon);
+    SetIcon(ids::kProgramIcon);
     LayoutButtons(m_bShowCancel);
     return true;
 }
 
 void CCautionDlg::LayoutButtons(bool showCancel) {
     SetWindowText(m_strTitle);
-    SetDlgItemText(kMessageId, m_strMessage);
+    SetDlgItemText(ids::caution::kMessage, m_strMessage);
     // A language without both button texts is an improper argument: the prompt
     // then opens with the template's buttons.
     SetDlgItemText(IDOK, m_arrButtonText.at(0));

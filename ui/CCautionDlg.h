@@ -5,15 +5,13 @@
 
 #include "CDialogEx.h"
 #include "CLangIni.h"
+#include "ControlIds.h"
 
 // The program's own message box: caption, message and button captions in the
 // language of the window that shows it; OK alone, or OK and Cancel.
 class CCautionDlg : public CDialogEx {
 public:
-    static constexpr int kTemplateId = 131;
-    static constexpr int kMessageId = 1057;
-    static constexpr int kOkText = 114;
-    static constexpr int kCancelText = 115;
+    static constexpr int kTemplateId = ids::caution::kTemplate;
 
     CCautionDlg();
     // Shows the prompt modally; true exactly when the operator chose OK.

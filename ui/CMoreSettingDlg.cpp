@@ -8,12 +8,13 @@
 #include "CNormalSettingsDlg.h"
 #include "ChainWindow.h"
 #include "DeviceCalls.h"
-#include "DialogTemplate.h"
 #include "DravinProtocol.h"
 #include "ParamTable.h"
+#include "TextRanges.h"
 
 namespace {
 
+using namespace ids::more;
 using param::Group;
 
 constexpr int kNoBox = 0;
@@ -31,69 +32,24 @@ struct ParamBox {
 
 // In the order the window reads them and writes them.
 constexpr ParamBox kRows[param::RowCount] = {
-    {param::Resolution, 1009, 4, 14},
-    {param::VideoSplitTime, 1010, 5, 15},
-    {param::Gps, 1011, 6, 16},
-    {param::SoundVolume, 1012, 7, 17},
-    {param::PhotoResolution, 1013, kNoMessage, kNoMessage},
-    {param::VideoQuality, 1014, 9, 19},
-    {param::Infrared, 1015, 10, 20},
-    {param::RecordingWarning, 1016, 11, 21},
+    {param::Resolution, kResolutionBox, kMsgResolutionReadFailed, kMsgResolutionWriteFailed},
+    {param::VideoSplitTime, kVideoSplitTimeBox, kMsgVideoSplitTimeReadFailed, kMsgVideoSplitTimeWriteFailed},
+    {param::Gps, kGpsBox, kMsgGpsReadFailed, kMsgGpsWriteFailed},
+    {param::SoundVolume, kSoundVolumeBox, kMsgSoundVolumeReadFailed, kMsgSoundVolumeWriteFailed},
+    {param::PhotoResolution, kPhotoResolutionBox, kNoMessage, kNoMessage},
+    {param::VideoQuality, kVideoQualityBox, kMsgVideoQualityReadFailed, kMsgVideoQualityWriteFailed},
+    {param::Infrared, kInfraredBox, kMsgInfraredReadFailed, kMsgInfraredWriteFailed},
+    {param::RecordingWarning, kRecordingWarningBox, kMsgRecordingWarningReadFailed,
+     kMsgRecordingWarningWriteFailed},
     {param::ScreenSave, kNoBox, kNoMessage, kNoMessage},
-    {param::LoopRecord, 1019, 29, 28},
-    {param::VideoCodecFormat, 1021, 0, 1},
-    {param::PreRecording, 1022, 2, 3},
+    {param::LoopRecord, kLoopRecordBox, kMsgLoopRecordReadFailed, kMsgLoopRecordWriteFailed},
+    {param::VideoCodecFormat, kVideoCodecFormatBox, kMsgVideoCodecFormatReadFailed,
+     kMsgVideoCodecFormatWriteFailed},
+    {param::PreRecording, kPreRecordingBox, kMsgPreRecordingReadFailed, kMsgPreRecordingWriteFailed},
 };
-
-enum Control {
-    kFirmwareLabel = 1020,
-    kSlider = 1071,
-    kTimezoneLabel = 2040,
-    kRestoreDefaults = 2034,
-    kReturn = 2036,
-    kSetAndReturn = 2037,
-};
-
-enum Message {
-    kMsgDefaultsRestored = 23,
-    kMsgRestoreFailed = 24,
-    kMsgRestoreQuestion = 25,
-    kMsgAllWritten = 26,
-    kMsgWriteFailed = 27,
-    kMsgTimezoneWriteFailed = 30,
-    kMsgTimezoneReadFailed = 31,
-    kMsgFirmwareReadFailed = 32,
-};
-
-constexpr int kTitleText = 5;
-constexpr int kFirstLabelText = 34;
-constexpr int kLastLinearLabelText = 49;
-constexpr int kFirstLabel = 2024;
-constexpr int kCautionTitleText = 80;
-constexpr int kReturnQuestionText = 90;
-constexpr int kFirstMessageText = 256;
-constexpr int kLastMessageText = 299;
-
-// Labels 50 to 52 skip the time-zone value label 2040.
-constexpr int kLaterLabels[][2] = {{50, 2041}, {51, 2042}, {52, 2043}};
 
 constexpr int kSliderMin = param::kTimezoneMin - param::kTimezoneOffset;
 constexpr int kSliderMax = param::kTimezoneMax - param::kTimezoneOffset;
-
-int LabelForText(int index) {
-    if (index >= kFirstLabelText && index <= kLastLinearLabelText) return kFirstLabel + index - kFirstLabelText;
-    for (const auto& [text, label] : kLaterLabels) {
-        if (text == index) return label;
-    }
-    return 0;
-}
-
-int RowForText(int index) {
-    for (int row = 0; row < param::RowCount; ++row) {
-        if (index >= param::kRanges[row].firstText && index <= param::kRanges[row].lastText) return row;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -110,7 +66,7 @@ void CMoreSettingDlg::SetLangIni(const CLangIni& lang) {
 
 bool CMoreSettingDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    SetIcon(res::kIdiProgramIcon);
+    SetIcon(ids::kProgramIcon);
     RefreshTexts();
     InitParamCombos();
     return true;
@@ -119,20 +75,18 @@ bool CMoreSettingDlg::OnInitDialog() {
 void CMoreSettingDlg::RefreshTexts() {
     for (auto& items : m_arrItems) items.clear();
     m_arrMsg.clear();
-    for (const auto& [index, ansi] : m_mapText) {
-        const std::u16string text = AnsiCodePage::ToWide(ansi);
-        if (index == kTitleText) {
-            SetWindowText(text);
-        } else if (const int label = LabelForText(index)) {
-            SetDlgItemText(label, text);
-        } else if (index == kCautionTitleText) {
-            m_strCautionTitle = text;
-        } else if (const int row = RowForText(index); row >= 0) {
-            m_arrItems[static_cast<size_t>(row)].push_back(text);
-        } else if (index >= kFirstMessageText && index <= kLastMessageText) {
-            m_arrMsg.push_back(text);
-        }
+    std::vector<TextRange> ranges = {
+        TextRange::Title(kTitleText),
+        TextRange::Controls(kFirstLabelText, kLastLinearLabelText, kResolutionLabel),
+        TextRange::Controls(kFirmwareCaptionText, kPreRecordingLabelText, kFirmwareCaption),
+        TextRange::Text(ids::kCautionTitleText, m_strCautionTitle),
+        TextRange::List(kFirstMessageText, kLastMessageText, m_arrMsg),
+    };
+    for (int row = 0; row < param::RowCount; ++row) {
+        const param::Range& range = param::kRanges[row];
+        ranges.push_back(TextRange::List(range.firstText, range.lastText, m_arrItems[static_cast<size_t>(row)]));
     }
+    PlaceTexts(*this, m_mapText, ranges);
 }
 
 void CMoreSettingDlg::InitParamCombos() {

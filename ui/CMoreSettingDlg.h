@@ -7,6 +7,7 @@
 #include "CDialogEx.h"
 #include "CLangIni.h"
 #include "CLogo.h"
+#include "ControlIds.h"
 #include "ParamRanges.h"
 
 class CCautionDlg;
@@ -15,7 +16,7 @@ class CCautionDlg;
 // changed in drop-down boxes and on the time-zone slider, and written back.
 class CMoreSettingDlg : public CDialogEx {
 public:
-    static constexpr int kTemplateId = 130;
+    static constexpr int kTemplateId = ids::more::kTemplate;
 
     CMoreSettingDlg();
     ~CMoreSettingDlg() override;

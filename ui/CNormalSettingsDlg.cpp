@@ -9,55 +9,16 @@
 #include "CVelmoraDlg.h"
 #include "ChainWindow.h"
 #include "DeviceCalls.h"
-#include "DialogTemplate.h"
 #include "DravinProtocol.h"
+#include "TextRanges.h"
 
 namespace {
 
-enum Control {
-    kOldPassword = 1001,
-    kNewPassword = 1002,
-    kConfirmPassword = 1003,
-    kDeviceNumber = 1004,
-    kOfficerNumber = 1005,
-    kClockField = 1006,
-    kGetTime = 2008,
-    kSetTime = 2009,
-    kModify = 2014,
-    kSetId = 2019,
-    kEnterUDisk = 2020,
-    kSetting = 2021,
-    kReturn = 2022,
-};
-
-enum Entry {
-    kGetTimeFailed = 0,
-    kTimeSet = 1,
-    kSetTimeFailed = 2,
-    kPasswordTooShort = 3,
-    kOldPasswordWrong = 4,
-    kNewEqualsOld = 5,
-    kConfirmationDiffers = 6,
-    kPasswordChanged = 7,
-    kPasswordChangeFailed = 8,
-    kIdTooShort = 9,
-    kIdStored = 10,
-    kIdStoreFailed = 11,
-    kUDiskEntered = 12,
-    kUDiskFailed = 13,
-};
+using namespace ids::normal;
 
 constexpr size_t kPasswordLength = 6;
 constexpr size_t kDeviceNumberLength = 5;
 constexpr size_t kOfficerNumberLength = 6;
-
-constexpr int kTitleText = 4;
-constexpr int kFirstControlText = 17;
-constexpr int kLastControlText = 33;
-constexpr int kFirstControlOfTexts = 2007;
-constexpr int kCautionTitleText = 80;
-constexpr int kFirstMessageText = 100;
-constexpr int kLastMessageText = 113;
 
 struct LocalTimeParts {
     int year, month, day, hour, minute, second;
@@ -80,7 +41,7 @@ void CNormalSettingsDlg::DoDataExchange() { SubclassDlgItem(CLogo::kControlId, m
 
 bool CNormalSettingsDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    SetIcon(res::kIdiProgramIcon);
+    SetIcon(ids::kProgramIcon);
     CreateMoreSettingDlg();
     RefreshTexts();
     LimitText(kDeviceNumber, kDeviceNumberLength);
@@ -104,18 +65,13 @@ void CNormalSettingsDlg::CreateMoreSettingDlg() {
 
 void CNormalSettingsDlg::RefreshTexts() {
     m_arrMsg.clear();
-    for (const auto& [index, ansi] : m_mapText) {
-        const std::u16string text = AnsiCodePage::ToWide(ansi);
-        if (index == kTitleText) {
-            SetWindowText(text);
-        } else if (index >= kFirstControlText && index <= kLastControlText) {
-            SetDlgItemText(kFirstControlOfTexts + index - kFirstControlText, text);
-        } else if (index == kCautionTitleText) {
-            m_strCautionTitle = text;
-        } else if (index >= kFirstMessageText && index <= kLastMessageText) {
-            m_arrMsg.push_back(text);
-        }
-    }
+    const TextRange ranges[] = {
+        TextRange::Title(kTitleText),
+        TextRange::Controls(kFirstControlText, kLastControlText, kClockGroup),
+        TextRange::Text(ids::kCautionTitleText, m_strCautionTitle),
+        TextRange::List(kFirstMessageText, kLastMessageText, m_arrMsg),
+    };
+    PlaceTexts(*this, m_mapText, ranges);
 }
 
 void CNormalSettingsDlg::ShowTime(int year, int month, int day, int hour, int minute, int second) {
@@ -163,7 +119,7 @@ void CNormalSettingsDlg::OnGetTime(CCautionDlg& prompt) {
     if (get_time(&year, &month, &day, &hour, &minute, &second)) {
         ShowTime(year, month, day, hour, minute, second);
     } else {
-        Report(prompt, kGetTimeFailed);
+        Report(prompt, kMsgGetTimeFailed);
     }
 }
 
@@ -171,9 +127,9 @@ void CNormalSettingsDlg::OnSetTime(CCautionDlg& prompt) {
     const LocalTimeParts t = GetLocalTimeParts();
     if (set_time(t.year, t.month, t.day, t.hour, t.minute, t.second)) {
         ShowTime(t.year, t.month, t.day, t.hour, t.minute, t.second);
-        Report(prompt, kTimeSet);
+        Report(prompt, kMsgTimeSet);
     } else {
-        Report(prompt, kSetTimeFailed);
+        Report(prompt, kMsgSetTimeFailed);
     }
 }
 
@@ -185,19 +141,19 @@ void CNormalSettingsDlg::OnModifyPassword(CCautionDlg& prompt) {
     const std::u16string loginPassword = owner ? owner->m_strPassword : std::u16string();
     if (oldPassword.size() < kPasswordLength || newPassword.size() < kPasswordLength ||
         confirmation.size() < kPasswordLength) {
-        Report(prompt, kPasswordTooShort);
+        Report(prompt, kMsgPasswordTooShort);
     } else if (oldPassword != loginPassword) {
-        Report(prompt, kOldPasswordWrong);
+        Report(prompt, kMsgOldPasswordWrong);
     } else if (oldPassword == newPassword) {
-        Report(prompt, kNewEqualsOld);
+        Report(prompt, kMsgNewEqualsOld);
     } else if (newPassword != confirmation) {
-        Report(prompt, kConfirmationDiffers);
+        Report(prompt, kMsgConfirmationDiffers);
     } else if (DeviceAlertPasswd(confirmation)) {
         // The recorder now answers to the new password; so must the next change.
         if (owner) owner->m_strPassword = confirmation;
-        Report(prompt, kPasswordChanged);
+        Report(prompt, kMsgPasswordChanged);
     } else {
-        Report(prompt, kPasswordChangeFailed);
+        Report(prompt, kMsgPasswordChangeFailed);
     }
 }
 
@@ -205,14 +161,14 @@ void CNormalSettingsDlg::OnSetId(CCautionDlg& prompt) {
     const std::u16string deviceNumber = GetDlgItemText(kDeviceNumber);
     const std::u16string officerNumber = GetDlgItemText(kOfficerNumber);
     if (deviceNumber.size() < kDeviceNumberLength || officerNumber.size() < kOfficerNumberLength) {
-        Report(prompt, kIdTooShort);
+        Report(prompt, kMsgIdTooShort);
         return;
     }
-    Report(prompt, DeviceSetId(deviceNumber, officerNumber) ? kIdStored : kIdStoreFailed);
+    Report(prompt, DeviceSetId(deviceNumber, officerNumber) ? kMsgIdStored : kMsgIdStoreFailed);
 }
 
 void CNormalSettingsDlg::OnEnterUDisk(CCautionDlg& prompt) {
-    Report(prompt, enter_udisk() ? kUDiskEntered : kUDiskFailed);
+    Report(prompt, enter_udisk() ? kMsgUDiskEntered : kMsgUDiskFailed);
 }
 
 void CNormalSettingsDlg::OnOpenSetting() {

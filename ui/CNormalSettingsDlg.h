@@ -7,6 +7,7 @@
 #include "CDialogEx.h"
 #include "CLangIni.h"
 #include "CLogo.h"
+#include "ControlIds.h"
 
 class CCautionDlg;
 class CMoreSettingDlg;
@@ -15,7 +16,7 @@ class CMoreSettingDlg;
 // officer numbers, mass-storage mode, and the way to the advanced settings.
 class CNormalSettingsDlg : public CDialogEx {
 public:
-    static constexpr int kTemplateId = 102;
+    static constexpr int kTemplateId = ids::normal::kTemplate;
 
     CNormalSettingsDlg();
     ~CNormalSettingsDlg() override;

@@ -10,41 +10,15 @@
 #include "DeviceCalls.h"
 #include "DravinProtocol.h"
 #include "ModalLoops.h"
+#include "TextRanges.h"
 
 namespace {
 
-enum Control {
-    kPasswordEdit = 1007,
-    kLangCombo = 1019,
-    kStatusLine = 1056,
-    kConnectButton = 2004,
-    kLoginButton = 2005,
-    kExitButton = 2006,
-};
-
-enum Message {
-    kMsgPresent = 0,
-    kMsgAbsent = 1,
-    kMsgNotOpened = 2,
-    kMsgOpened = 3,
-    kMsgOpenFailed = 4,
-    kMsgLost = 5,
-    kMsgLoggedIn = 6,
-    kMsgLoginFailed = 7,
-    kMsgEmptyPassword = 9,
-    kMsgCaution = 10,
-};
+using namespace ids::login;
 
 constexpr int kModeStatusLine = 0;
 constexpr int kModePrompt = 1;
 constexpr int kPasswordLimit = 6;
-
-constexpr int kFirstControlText = 10;
-constexpr int kLastControlText = 16;
-constexpr int kFirstControlOfTexts = 2000;
-constexpr int kFirstMessageText = 70;
-constexpr int kLastMessageText = 80;
-constexpr int kTitleText = 3;
 
 // Unicode's White_Space characters, whatever the locale says (the C locale knows
 // only ASCII's).
@@ -72,9 +46,9 @@ void CVelmoraDlg::DoDataExchange() { SubclassDlgItem(CLogo::kControlId, m_logo);
 
 bool CVelmoraDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    const std::u16string about = AnsiCodePage::ToWide(res::LoadStringResource(res::kIdsAboutBox));
+    const std::u16string about = AnsiCodePage::ToWide(res::LoadStringResource(ids::kAboutBoxString));
     if (!about.empty()) AppendSystemMenuItem(kAboutCommand, about);
-    SetIcon(res::kIdiProgramIcon);
+    SetIcon(ids::kProgramIcon);
     InitControls();
     RefreshTexts();
     FillLangCombo();
@@ -106,18 +80,12 @@ void CVelmoraDlg::RefreshTexts() {
     for (const auto& [index, name] : m_lang.m_mapLangName) {
         m_arrLangName.push_back(AnsiCodePage::ToWide(name));
     }
-    const TextMap texts = m_lang.SelectedText();
-    for (const auto& [index, ansi] : texts) {
-        const std::u16string text = AnsiCodePage::ToWide(ansi);
-        if (index == kTitleText) {
-            m_strTitle = text;
-            SetWindowText(text);
-        } else if (index >= kFirstControlText && index <= kLastControlText) {
-            SetDlgItemText(kFirstControlOfTexts + index - kFirstControlText, text);
-        } else if (index >= kFirstMessageText && index <= kLastMessageText) {
-            m_arrMsg.push_back(text);
-        }
-    }
+    const TextRange ranges[] = {
+        TextRange::Title(kTitleText, &m_strTitle),
+        TextRange::Controls(kFirstControlText, kLastControlText, kLoginGroup),
+        TextRange::List(kFirstMessageText, kLastMessageText, m_arrMsg),
+    };
+    PlaceTexts(*this, m_lang.SelectedText(), ranges);
 }
 
 void CVelmoraDlg::FillLangCombo() {
@@ -145,9 +113,9 @@ void CVelmoraDlg::ShowMessage(int index, int mode) {
 
 void CVelmoraDlg::OnButtonClicked(int id) {
     switch (id) {
-        case kConnectButton: OnConnectDevice(); break;
-        case kLoginButton: OnLogin(); break;
-        case kExitButton: PostQuitMessage(0); break;
+        case kConnect: OnConnectDevice(); break;
+        case kLogin: OnLogin(); break;
+        case kExit: PostQuitMessage(0); break;
         default: break;
     }
 }

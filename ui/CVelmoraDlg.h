@@ -7,6 +7,7 @@
 #include "CDialogEx.h"
 #include "CLangIni.h"
 #include "CLogo.h"
+#include "ControlIds.h"
 
 class CNormalSettingsDlg;
 
@@ -14,7 +15,7 @@ class CNormalSettingsDlg;
 // and lets the operator choose the language. The program's main window.
 class CVelmoraDlg : public CDialogEx {
 public:
-    static constexpr int kTemplateId = 129;
+    static constexpr int kTemplateId = ids::login::kTemplate;
     static constexpr unsigned kAboutCommand = 0x10;
 
     CVelmoraDlg();

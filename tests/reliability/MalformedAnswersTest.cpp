@@ -5,10 +5,12 @@
 
 namespace {
 
-constexpr int kFirstAdvancedMessage = 256;
-constexpr int kTimezoneReadMessage = 31;
-constexpr int kResolutionBox = 1009;
-constexpr int kLoopRecordBox = 1019;
+using namespace ids::more;
+using ids::normal::kClockField;
+using ids::normal::kDeviceNumber;
+using ids::normal::kGetTime;
+using ids::normal::kOfficerNumber;
+using ids::normal::kSetting;
 
 template <class Case>
     requires requires(const Case& c) { c.name; }
@@ -33,8 +35,8 @@ class IdText : public MalformedAnswers, public ::testing::WithParamInterface<IdC
 TEST_P(IdText, FillsWhatThePatternMatches) {
     Recorder({"set", "id_text", GetParam().idText});
     ASSERT_TRUE(LogIn());
-    EXPECT_EQ(Normal().GetDlgItemText(kDeviceNo), GetParam().device);
-    EXPECT_EQ(Normal().GetDlgItemText(kOfficerNo), GetParam().officer);
+    EXPECT_EQ(Normal().GetDlgItemText(kDeviceNumber), GetParam().device);
+    EXPECT_EQ(Normal().GetDlgItemText(kOfficerNumber), GetParam().officer);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,10 +63,10 @@ class ClockOutOfRange : public MalformedAnswers, public ::testing::WithParamInte
 TEST_P(ClockOutOfRange, ShowsTheNumbersAsTheyCame) {
     Recorder({"set", "clock", GetParam().clock});
     ASSERT_TRUE(LogIn());
-    EXPECT_EQ(Normal().GetDlgItemText(kClock), GetParam().shown);
-    Normal().SetDlgItemText(kClock, u"");
+    EXPECT_EQ(Normal().GetDlgItemText(kClockField), GetParam().shown);
+    Normal().SetDlgItemText(kClockField, u"");
     EXPECT_EQ(Press(Normal(), kGetTime), std::vector<std::u16string>{});
-    EXPECT_EQ(Normal().GetDlgItemText(kClock), GetParam().shown);
+    EXPECT_EQ(Normal().GetDlgItemText(kClockField), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MalformedAnswers, TimezoneOfAllBitsReportsAndKeepsSliderAndLabel) {
     Recorder({"set", "timezone", "4294967295"});
     ASSERT_TRUE(LogIn());
-    EXPECT_EQ(Press(Normal(), kSetting), Texts(kFirstAdvancedMessage, {kTimezoneReadMessage}));
+    EXPECT_EQ(Press(Normal(), kSetting), Texts(kFirstMessageText, {kMsgTimezoneReadFailed}));
     EXPECT_EQ(More().SliderGetPos(kSlider), 0);
     EXPECT_EQ(More().GetDlgItemText(kTimezoneLabel), u"");
 }

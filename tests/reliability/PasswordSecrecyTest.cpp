@@ -10,11 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kOld = 1001;
-constexpr int kNew = 1002;
-constexpr int kConfirm = 1003;
-constexpr int kModify = 2014;
-constexpr int kPasswordChanged = 107;
+using namespace ids::normal;
 
 const std::string kFirstPassword = "Pw7Kq2";
 const std::string kSecondPassword = "Zx4Mn8";
@@ -39,10 +35,10 @@ TEST_F(PasswordSecrecy, NoPasswordReachesAFileTheJournalOrStandardOutput) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(LogIn(kFirstPassword));
-    TypeInto(Normal(), kOld, QString::fromStdString(kFirstPassword));
-    TypeInto(Normal(), kNew, QString::fromStdString(kSecondPassword));
-    TypeInto(Normal(), kConfirm, QString::fromStdString(kSecondPassword));
-    EXPECT_EQ(Press(Normal(), kModify), std::vector<std::u16string>{Text(kPasswordChanged)});
+    TypeInto(Normal(), kOldPassword, QString::fromStdString(kFirstPassword));
+    TypeInto(Normal(), kNewPassword, QString::fromStdString(kSecondPassword));
+    TypeInto(Normal(), kConfirmPassword, QString::fromStdString(kSecondPassword));
+    EXPECT_EQ(Press(Normal(), kModify), std::vector<std::u16string>{Text(kFirstMessageText + kMsgPasswordChanged)});
     Click(Normal(), 2022);
     EXPECT_TRUE(LogIn(kSecondPassword));
     const std::string printed = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();

@@ -7,15 +7,29 @@
 
 namespace {
 
-constexpr int kFirstAdvancedMessage = 256;
-constexpr int kFirstBasicMessage = 100;
-constexpr int kGetTimeFailed = 0;
-constexpr int kRecorderLost = 5;
-constexpr int kFirstLoginMessage = 70;
+using namespace ids::more;
+using ids::normal::kGetTime;
+using ids::normal::kSetting;
+
 // Read and write messages of the advanced window, in the order of its calls.
-const std::vector<int> kReadsFromGps = {6, 7, 9, 10, 11, 29, 0, 2, 31, 32};
-const std::vector<int> kWritesFromGps = {16, 17, 19, 20, 21, 28, 1, 3, 30, 27};
-const std::vector<int> kEveryWrite = {14, 15, 16, 17, 19, 20, 21, 28, 1, 3, 30, 27};
+const std::vector<int> kReadsFromGps = {
+    kMsgGpsReadFailed,          kMsgSoundVolumeReadFailed,      kMsgVideoQualityReadFailed,
+    kMsgInfraredReadFailed,     kMsgRecordingWarningReadFailed, kMsgLoopRecordReadFailed,
+    kMsgVideoCodecFormatReadFailed, kMsgPreRecordingReadFailed, kMsgTimezoneReadFailed,
+    kMsgFirmwareReadFailed,
+};
+const std::vector<int> kWritesFromGps = {
+    kMsgGpsWriteFailed,          kMsgSoundVolumeWriteFailed,      kMsgVideoQualityWriteFailed,
+    kMsgInfraredWriteFailed,     kMsgRecordingWarningWriteFailed, kMsgLoopRecordWriteFailed,
+    kMsgVideoCodecFormatWriteFailed, kMsgPreRecordingWriteFailed, kMsgTimezoneWriteFailed,
+    kMsgWriteFailed,
+};
+
+std::vector<int> EveryWrite() {
+    std::vector<int> messages = {kMsgResolutionWriteFailed, kMsgVideoSplitTimeWriteFailed};
+    messages.insert(messages.end(), kWritesFromGps.begin(), kWritesFromGps.end());
+    return messages;
+}
 
 struct VanishCase {
     const char* name;
@@ -47,21 +61,23 @@ TEST_P(VanishingRecorder, EveryLaterCallReportsAndTheLoginWindowTakesOver) {
     if (c.duringWrite) {
         ASSERT_EQ(Press(Normal(), kSetting), std::vector<std::u16string>{});
         DetachDuring([&] { writes = Press(More(), kSetAndReturn); });
-        EXPECT_EQ(writes, Texts(kFirstAdvancedMessage, kWritesFromGps));
+        EXPECT_EQ(writes, Texts(kFirstMessageText, kWritesFromGps));
     } else {
         DetachDuring([&] { reads = Press(Normal(), kSetting); });
-        EXPECT_EQ(reads, Texts(kFirstAdvancedMessage, kReadsFromGps));
+        EXPECT_EQ(reads, Texts(kFirstMessageText, kReadsFromGps));
         ASSERT_TRUE(More().IsWindowVisible());
-        EXPECT_EQ(Press(More(), kSetAndReturn), Texts(kFirstAdvancedMessage, kEveryWrite));
+        EXPECT_EQ(Press(More(), kSetAndReturn), Texts(kFirstMessageText, EveryWrite()));
     }
     // Back in the basic window, whose calls fail too.
     ASSERT_TRUE(Normal().IsWindowVisible());
-    EXPECT_EQ(Press(Normal(), kGetTime), Texts(kFirstBasicMessage, {kGetTimeFailed}));
+    EXPECT_EQ(Press(Normal(), kGetTime),
+              Texts(ids::normal::kFirstMessageText, {ids::normal::kMsgGetTimeFailed}));
 
     DeviceChange();
     EXPECT_TRUE(Login().IsWindowVisible());
     EXPECT_FALSE(Normal().IsWindowVisible());
-    EXPECT_EQ(Login().GetDlgItemText(kLoginStatus), Text(kFirstLoginMessage + kRecorderLost));
+    EXPECT_EQ(Login().GetDlgItemText(ids::login::kStatusLine),
+              Text(ids::login::kFirstMessageText + ids::login::kMsgLost));
     EXPECT_FALSE(Login().m_bLoggedIn);
 }
 

@@ -15,9 +15,9 @@ bool WindowChainFixture::LogIn(const std::string& password) {
     if (!m_login->Create(nullptr)) return false;
     m_login->ShowWindow(SW_SHOW);
     PromptDriver prompts;
-    Click(*m_login, kConnect);
-    TypeInto(*m_login, kPasswordEdit, QString::fromStdString(password));
-    Click(*m_login, kLogin);
+    Click(*m_login, ids::login::kConnect);
+    TypeInto(*m_login, ids::login::kPasswordEdit, QString::fromStdString(password));
+    Click(*m_login, ids::login::kLogin);
     return Normal().IsWindowVisible() && !m_login->IsWindowVisible();
 }
 

@@ -13,20 +13,6 @@
 // texts of the working folder's language file.
 class WindowChainFixture : public UiTest {
 protected:
-    static constexpr int kPasswordEdit = 1007;
-    static constexpr int kLoginStatus = 1056;
-    static constexpr int kConnect = 2004;
-    static constexpr int kLogin = 2005;
-    static constexpr int kDeviceNo = 1004;
-    static constexpr int kOfficerNo = 1005;
-    static constexpr int kClock = 1006;
-    static constexpr int kGetTime = 2008;
-    static constexpr int kSetting = 2021;
-    static constexpr int kSetAndReturn = 2037;
-    static constexpr int kFirmwareLabel = 1020;
-    static constexpr int kTimezoneLabel = 2040;
-    static constexpr int kSlider = 1071;
-
     void TearDown() override;
 
     // Builds the chain and logs in; true when the basic window took over.

@@ -27,7 +27,7 @@ int ControlId(CDialogEx& dialog, QWidget* widget) {
     const res::DialogTemplate* t = res::FindTemplate(dialog.TemplateId());
     for (QWidget* w = widget; w && w != dialog.Widget(); w = w->parentWidget()) {
         for (const res::ControlTemplate& c : t->controls) {
-            if (c.id != res::kNoId && dialog.DlgItemWidget(c.id) == w) return c.id;
+            if (c.id != ids::kNone && dialog.DlgItemWidget(c.id) == w) return c.id;
         }
     }
     return 0;
@@ -69,7 +69,7 @@ QString AccessibleName(QWidget* widget) {
 // Every control whose template has a caption is named after the text it shows now.
 void ExpectNamedAfterCaptions(CDialogEx& dialog) {
     for (const res::ControlTemplate& c : res::FindTemplate(dialog.TemplateId())->controls) {
-        if (c.id == res::kNoId || *c.caption == '\0') continue;
+        if (c.id == ids::kNone || *c.caption == '\0') continue;
         QWidget* widget = dialog.DlgItemWidget(c.id);
         ASSERT_NE(widget, nullptr) << c.id;
         const QString name = AccessibleName(widget);
@@ -94,7 +94,7 @@ void ExpectNamedAfterCaptions(CDialogEx& dialog) {
 std::vector<std::string> ClippedTexts(CDialogEx& dialog) {
     std::vector<std::string> clipped;
     for (const res::ControlTemplate& c : res::FindTemplate(dialog.TemplateId())->controls) {
-        if (c.id == res::kNoId || (c.flags & res::kHidden)) continue;
+        if (c.id == ids::kNone || (c.flags & res::kHidden)) continue;
         QWidget* w = dialog.DlgItemWidget(c.id);
         if (!w || !w->isVisible()) continue;
         const QFontMetrics metrics(w->font());

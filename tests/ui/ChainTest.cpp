@@ -23,7 +23,7 @@ TEST_F(ChainTest, LoginWindowStartsInStoredLanguageWithHiddenSettingsWindows) {
     int result = RunModal(login, [&] {
         EXPECT_TRUE(login.IsWindowVisible());
         EXPECT_EQ(login.GetWindowText(), U("Velmora Connect"));
-        EXPECT_EQ(login.GetDlgItemText(2004), U("Gerät verbinden"));
+        EXPECT_EQ(login.GetDlgItemText(ids::login::kConnect), U("Gerät verbinden"));
         EXPECT_EQ(QFontInfo(login.Widget()->font()).family(), QStringLiteral("Liberation Sans Narrow"));
 
         CNormalSettingsDlg* normal = login.NormalSettingsDlg();
@@ -37,7 +37,7 @@ TEST_F(ChainTest, LoginWindowStartsInStoredLanguageWithHiddenSettingsWindows) {
         SaveScreenshot(login, "login");
         SaveScreenshot(*normal, "normal-settings");
         SaveScreenshot(*normal->m_pMoreSettingDlg, "more-settings");
-        Click(login, 2006);
+        Click(login, ids::login::kExit);
     });
     EXPECT_EQ(result, IDCANCEL);
 }
@@ -59,9 +59,10 @@ TEST_F(ChainTest, ExitDestroysLoginThenBasicThenAdvanced) {
     order.clear();
     CDialogEx::SetDestroyObserver([](CDialogEx& dialog) { order.push_back(dialog.TemplateId()); });
     CVelmoraDlg login;
-    RunModal(login, [&] { Click(login, 2006); });
+    RunModal(login, [&] { Click(login, ids::login::kExit); });
     CDialogEx::SetDestroyObserver(nullptr);
-    EXPECT_EQ(order, (std::vector<int>{129, 102, 130}));
+    EXPECT_EQ(order,
+              (std::vector<int>{ids::login::kTemplate, ids::normal::kTemplate, ids::more::kTemplate}));
     EXPECT_FALSE(login.IsWindow());
 }
 
@@ -73,7 +74,8 @@ TEST_F(ChainTest, CloseBoxDestroysTheSettingsWindowsThenTheLoginWindow) {
     const int result = RunModal(login, [&] { CloseBox(login); });
     CDialogEx::SetDestroyObserver(nullptr);
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(order, (std::vector<int>{102, 130, 129}));
+    EXPECT_EQ(order,
+              (std::vector<int>{ids::normal::kTemplate, ids::more::kTemplate, ids::login::kTemplate}));
 }
 
 TEST_F(ChainTest, EnterAndEscapeDoNothingInTheChainWindows) {

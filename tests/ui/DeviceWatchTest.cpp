@@ -15,7 +15,7 @@ bool StatusBecomes(CVelmoraDlg& login, const std::u16string& text) {
     waited.start();
     while (waited.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (login.GetDlgItemText(1056) == text) return true;
+        if (login.GetDlgItemText(ids::login::kStatusLine) == text) return true;
     }
     return false;
 }
@@ -25,7 +25,7 @@ TEST_F(DeviceWatchTest, AttachAndDetachOfTheVirtualRecorderReachTheLoginWindow) 
     DeviceWatcher watcher;
     CVelmoraDlg login;
     login.Create(nullptr);
-    ASSERT_EQ(login.GetDlgItemText(1056), U("No recorder attached!"));
+    ASSERT_EQ(login.GetDlgItemText(ids::login::kStatusLine), U("No recorder attached!"));
     Recorder({"attach"});
     EXPECT_TRUE(StatusBecomes(login, U("Recorder attached.")));
     Recorder({"detach"});

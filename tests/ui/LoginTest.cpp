@@ -11,13 +11,9 @@
 
 namespace {
 
-constexpr int kPassword = 1007;
-constexpr int kLang = 1019;
-constexpr int kStatus = 1056;
-constexpr int kConnect = 2004;
-constexpr int kLogin = 2005;
+using namespace ids::login;
 
-// The demo file's English texts 70 to 80.
+// The demo file's English message texts, by entry.
 std::u16string Msg(int n) {
     static const char* const texts[] = {
         "Recorder attached.", "No recorder attached!", "Please connect the recorder first.",
@@ -42,12 +38,12 @@ protected:
         return *m_login;
     }
 
-    std::u16string Status() const { return m_login->GetDlgItemText(kStatus); }
+    std::u16string Status() const { return m_login->GetDlgItemText(kStatusLine); }
     CNormalSettingsDlg& Normal() const { return *m_login->NormalSettingsDlg(); }
 
     void ConnectAndLogin(const QString& password) {
         Click(*m_login, kConnect);
-        TypeInto(*m_login, kPassword, password);
+        TypeInto(*m_login, kPasswordEdit, password);
         Click(*m_login, kLogin);
     }
 
@@ -60,7 +56,7 @@ TEST_F(LoginTest, StartShowsWhetherARecorderIsAttached) {
     for (const bool attached : {true, false}) {
         Recorder({attached ? "attach" : "detach"});
         CVelmoraDlg& login = Start();
-        EXPECT_EQ(Status(), Msg(attached ? 0 : 1));
+        EXPECT_EQ(Status(), Msg(attached ? kMsgPresent : kMsgAbsent));
         EXPECT_EQ(login.m_bDevicePresent, attached);
         login.DestroyWindow();
         m_login.reset();
@@ -71,20 +67,23 @@ TEST_F(LoginTest, ConnectAndLoginInEveryState) {
     struct Case {
         const char* what;
         bool attached;
-        bool connect;
-        const char* failFunction;
-        const char* password;
+        bool connect = false;
+        const char* failFunction = nullptr;
+        const char* password = nullptr;
         int message;
-        bool loggedIn;
+        bool loggedIn = false;
     };
     const Case cases[] = {
-        {"connect while absent", false, true, nullptr, nullptr, 1, false},
-        {"connect", true, true, nullptr, nullptr, 3, false},
-        {"connect refused", true, true, "Open_Device", nullptr, 4, false},
-        {"login while absent", false, false, nullptr, "000000", 1, false},
-        {"login before connect", true, false, nullptr, "000000", 2, false},
-        {"login", true, true, nullptr, "000000", 6, true},
-        {"wrong password", true, true, nullptr, "123456", 7, false},
+        {.what = "connect while absent", .attached = false, .connect = true, .message = kMsgAbsent},
+        {.what = "connect", .attached = true, .connect = true, .message = kMsgOpened},
+        {.what = "connect refused", .attached = true, .connect = true, .failFunction = "Open_Device",
+         .message = kMsgOpenFailed},
+        {.what = "login while absent", .attached = false, .password = "000000", .message = kMsgAbsent},
+        {.what = "login before connect", .attached = true, .password = "000000", .message = kMsgNotOpened},
+        {.what = "login", .attached = true, .connect = true, .password = "000000", .message = kMsgLoggedIn,
+         .loggedIn = true},
+        {.what = "wrong password", .attached = true, .connect = true, .password = "123456",
+         .message = kMsgLoginFailed},
     };
     for (const Case& c : cases) {
         Recorder({"reset"});
@@ -93,7 +92,7 @@ TEST_F(LoginTest, ConnectAndLoginInEveryState) {
         CVelmoraDlg& login = Start();
         if (c.connect) Click(login, kConnect);
         if (c.password) {
-            TypeInto(login, kPassword, QString::fromUtf8(c.password));
+            TypeInto(login, kPasswordEdit, QString::fromUtf8(c.password));
             Click(login, kLogin);
         }
         EXPECT_EQ(Status(), Msg(c.message)) << c.what;
@@ -108,9 +107,9 @@ TEST_F(LoginTest, ConnectAndLoginInEveryState) {
 TEST_F(LoginTest, LoginBeforeConnectCallsNothing) {
     CVelmoraDlg& login = Start();
     Recorder({"reset"});
-    TypeInto(login, kPassword, "000000");
+    TypeInto(login, kPasswordEdit, "000000");
     Click(login, kLogin);
-    EXPECT_EQ(Status(), Msg(2));
+    EXPECT_EQ(Status(), Msg(kMsgNotOpened));
     EXPECT_EQ(Recorder({"journal"}).find("Login"), std::string::npos);
 }
 
@@ -119,12 +118,12 @@ TEST_F(LoginTest, EmptyOrBlankPasswordAsksWithMessage9AndKeepsTheStatusLine) {
         CVelmoraDlg& login = Start();
         Click(login, kConnect);
         const std::u16string before = Status();
-        TypeInto(login, kPassword, password);
+        TypeInto(login, kPasswordEdit, password);
         PromptDriver prompts;
         Click(login, kLogin);
         ASSERT_EQ(prompts.Seen().size(), 1u);
-        EXPECT_EQ(prompts.Seen()[0].message, Msg(9));
-        EXPECT_EQ(prompts.Seen()[0].title, Msg(10));
+        EXPECT_EQ(prompts.Seen()[0].message, Msg(kMsgEmptyPassword));
+        EXPECT_EQ(prompts.Seen()[0].title, Msg(kMsgCaution));
         EXPECT_FALSE(prompts.Seen()[0].cancelVisible);
         EXPECT_EQ(Status(), before);
         EXPECT_FALSE(login.m_bLoggedIn);
@@ -139,10 +138,10 @@ TEST_F(LoginTest, PasswordIsTrimmedAndLimitedToSixCharacters) {
     ConnectAndLogin(QStringLiteral(" 1234 "));
     EXPECT_TRUE(login.m_bLoggedIn);
     EXPECT_EQ(login.m_strPassword, u"1234");
-    EXPECT_EQ(login.GetDlgItemText(kPassword), u" 1234 ");
+    EXPECT_EQ(login.GetDlgItemText(kPasswordEdit), u" 1234 ");
 
-    TypeInto(login, kPassword, QStringLiteral("12345678"));
-    EXPECT_EQ(login.GetDlgItemText(kPassword), u"123456");
+    TypeInto(login, kPasswordEdit, QStringLiteral("12345678"));
+    EXPECT_EQ(login.GetDlgItemText(kPasswordEdit), u"123456");
 }
 
 struct TrimCase {
@@ -167,7 +166,7 @@ TEST_P(PasswordTrimTest, UnicodeWhiteSpaceIsTrimmedInEveryLocale) {
     CVelmoraDlg& login = Start();
     Click(login, kConnect);
     // Pasted: key presses carry no such characters.
-    login.SetDlgItemText(kPassword, c.typed);
+    login.SetDlgItemText(kPasswordEdit, c.typed);
     Click(login, kLogin);
     EXPECT_TRUE(login.m_bLoggedIn);
     EXPECT_EQ(login.m_strPassword, u"1234");
@@ -186,25 +185,25 @@ TEST_F(LoginTest, DeviceChangesFollowTheRecorder) {
     // Another device came or went; the recorder stays: nothing changes.
     Click(login, kConnect);
     DeviceChange();
-    EXPECT_EQ(Status(), Msg(3));
+    EXPECT_EQ(Status(), Msg(kMsgOpened));
     EXPECT_TRUE(login.m_bDeviceOpened);
 
     Recorder({"detach"});
     DeviceChange();
-    EXPECT_EQ(Status(), Msg(5));
+    EXPECT_EQ(Status(), Msg(kMsgLost));
     EXPECT_FALSE(login.m_bDevicePresent);
     DeviceChange();
-    EXPECT_EQ(Status(), Msg(1));
+    EXPECT_EQ(Status(), Msg(kMsgAbsent));
 
     Recorder({"attach"});
     DeviceChange();
-    EXPECT_EQ(Status(), Msg(0));
+    EXPECT_EQ(Status(), Msg(kMsgPresent));
     EXPECT_TRUE(login.m_bDevicePresent);
     EXPECT_FALSE(login.m_bDeviceOpened);
     // Found again: the recorder must be opened anew.
-    TypeInto(login, kPassword, "000000");
+    TypeInto(login, kPasswordEdit, "000000");
     Click(login, kLogin);
-    EXPECT_EQ(Status(), Msg(2));
+    EXPECT_EQ(Status(), Msg(kMsgNotOpened));
 }
 
 TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
@@ -214,7 +213,7 @@ TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
     CMoreSettingDlg& more = *Normal().m_pMoreSettingDlg;
     {
         PromptDriver prompts;
-        Click(Normal(), 2021);
+        Click(Normal(), ids::normal::kSetting);
     }
     ASSERT_TRUE(more.IsWindowVisible());
     Recorder({"detach"});
@@ -222,12 +221,12 @@ TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
     EXPECT_TRUE(login.IsWindowVisible());
     EXPECT_FALSE(Normal().IsWindowVisible());
     EXPECT_TRUE(more.IsWindowVisible());
-    EXPECT_EQ(Status(), Msg(5));
+    EXPECT_EQ(Status(), Msg(kMsgLost));
     EXPECT_FALSE(login.m_bDeviceOpened);
     EXPECT_FALSE(login.m_bLoggedIn);
 
     // A language change then builds a hidden successor.
-    ChooseComboItem(login, kLang, 1);
+    ChooseComboItem(login, kLangCombo, 1);
     ASSERT_NE(Normal().m_pMoreSettingDlg, nullptr);
     EXPECT_FALSE(Normal().m_pMoreSettingDlg->IsWindowVisible());
 }
@@ -235,12 +234,12 @@ TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
 TEST_F(LoginTest, LanguageChangeIsWrittenThenAppliedToEveryWindow) {
     CVelmoraDlg& login = Start();
     Click(login, kConnect);
-    ChooseComboItem(login, kLang, 1);
+    ChooseComboItem(login, kLangCombo, 1);
     EXPECT_NE(ReadLangFile().find("langsel=1"), std::string::npos);
     EXPECT_EQ(login.GetDlgItemText(kConnect), U("Gerät verbinden"));
     EXPECT_EQ(Status(), u"");
     EXPECT_EQ(Normal().GetWindowText(), U("Grundeinstellungen"));
-    EXPECT_EQ(Normal().GetDlgItemText(2022), U("Zurück"));
+    EXPECT_EQ(Normal().GetDlgItemText(ids::normal::kReturn), U("Zurück"));
     EXPECT_EQ(Normal().m_pMoreSettingDlg->GetWindowText(), U("Erweiterte Einstellungen"));
     EXPECT_FALSE(Normal().m_pMoreSettingDlg->IsWindowVisible());
 }
@@ -250,7 +249,7 @@ TEST_F(LoginTest, UnwritableFileKeepsTheOldLanguage) {
     std::filesystem::permissions(LangFile(), std::filesystem::perms::owner_read);
     std::filesystem::permissions(LangFile().parent_path(),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    ChooseComboItem(login, kLang, 1);
+    ChooseComboItem(login, kLangCombo, 1);
     std::filesystem::permissions(LangFile().parent_path(), std::filesystem::perms::owner_all);
     std::filesystem::permissions(LangFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     if (ReadLangFile().find("langsel=1") != std::string::npos) GTEST_SKIP() << "running with rights to write anyway";
@@ -272,7 +271,7 @@ TEST_F(LoginTest, CloseBoxWritesTheChoiceAndExitDoesNot) {
             if (closeBox) {
                 CloseBox(login);
             } else {
-                Click(login, 2006);
+                Click(login, kExit);
             }
         });
         EXPECT_NE(ReadLangFile().find(closeBox ? "langsel=0" : "langsel=1"), std::string::npos) << closeBox;
@@ -287,15 +286,15 @@ TEST_F(LoginTest, StoredSelectionThatNamesNoLanguageShowsTheFirst) {
         WriteLangFile(content);
         CVelmoraDlg& login = Start();
         EXPECT_EQ(login.GetDlgItemText(kConnect), U("Connect device")) << stored;
-        EXPECT_EQ(login.ComboGetCurSel(kLang), 0) << stored;
-        EXPECT_EQ(Normal().GetDlgItemText(2022), U("Return")) << stored;
+        EXPECT_EQ(login.ComboGetCurSel(kLangCombo), 0) << stored;
+        EXPECT_EQ(Normal().GetDlgItemText(ids::normal::kReturn), U("Return")) << stored;
         login.DestroyWindow();
         m_login.reset();
     }
 }
 
 TEST_F(LoginTest, MissingMessageTextGivesTheErrorBoxAndTheWindowStaysUsable) {
-    EndTextsAt(71);
+    EndTextsAt(kFirstMessageText + kMsgAbsent);
     Recorder({"detach"});
     PromptDriver prompts;
     CVelmoraDlg& login = Start();
@@ -305,20 +304,20 @@ TEST_F(LoginTest, MissingMessageTextGivesTheErrorBoxAndTheWindowStaysUsable) {
     EXPECT_EQ(prompts.ErrorBoxes(), atStart + 1);
     Recorder({"attach"});
     DeviceChange();
-    EXPECT_EQ(Status(), Msg(0));
+    EXPECT_EQ(Status(), Msg(kMsgPresent));
 }
 
 TEST_F(LoginTest, AboutBoxShowsTheSelectedLanguageWithLinks) {
     CVelmoraDlg& login = Start();
-    ChooseComboItem(login, kLang, 1);
+    ChooseComboItem(login, kLangCombo, 1);
     std::u16string company, web, mail, label;
     QTimer::singleShot(0, [&] {
-        CDialogEx* about = CDialogEx::FindVisibleDialog(100);
+        CDialogEx* about = CDialogEx::FindVisibleDialog(ids::about::kTemplate);
         ASSERT_NE(about, nullptr);
-        company = about->GetDlgItemText(1070);
-        web = about->GetDlgItemText(1065);
-        mail = about->GetDlgItemText(1066);
-        label = about->GetDlgItemText(1067);
+        company = about->GetDlgItemText(ids::about::kCompanyName);
+        web = about->GetDlgItemText(ids::about::kWebLink);
+        mail = about->GetDlgItemText(ids::about::kMailLink);
+        label = about->GetDlgItemText(ids::about::kCompanyLabel);
         SaveScreenshot(*about, "about");
         Click(*about, IDOK);
     });

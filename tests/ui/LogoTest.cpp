@@ -58,7 +58,7 @@ protected:
     }
 
     QImage GrabBanner() {
-        QWidget* banner = m_login->DlgItemWidget(1064);
+        QWidget* banner = m_login->DlgItemWidget(ids::kLogo);
         banner->repaint();
         return banner->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }

@@ -16,23 +16,13 @@
 
 namespace {
 
-// Login window.
-constexpr int kConnect = 2004;
-constexpr int kPasswordEdit = 1007;
-constexpr int kLogin = 2005;
-constexpr const char* kPassword = "000000";
-// Basic window.
-constexpr int kSetting = 2021;
-// Advanced window.
-constexpr int kRestoreDefaults = 2034;
-constexpr int kReturn = 2036;
-constexpr int kSetAndReturn = 2037;
-constexpr int kSlider = 1071;
-constexpr int kTimezoneLabel = 2040;
-constexpr int kFirmwareLabel = 1020;
+using namespace ids::more;
+using ids::login::kConnect;
+using ids::login::kLogin;
+using ids::login::kPasswordEdit;
+using ids::normal::kSetting;
 
-constexpr int kReturnQuestionText = 90;
-constexpr int kFirstMessageText = 256;
+constexpr const char* kPassword = "000000";
 
 // A list parameter as the operator and the recorder see it.
 struct Param {
@@ -47,16 +37,25 @@ struct Param {
     int Count() const { return param::kRanges[row].count; }
 };
 
-const Param kResolution{param::Resolution, 1009, "get_Resolution", "set_Resolution", 4, 14};
-const Param kSplitTime{param::VideoSplitTime, 1010, "get_VideoSplitTime", "set_VideoSplitTime", 5, 15};
-const Param kGps{param::Gps, 1011, "get_Gps", "set_Gps", 6, 16};
-const Param kVolume{param::SoundVolume, 1012, "get_SoundVolume", "set_SoundVolume", 7, 17};
-const Param kQuality{param::VideoQuality, 1014, "get_Video_quality", "set_Video_quality", 9, 19};
-const Param kInfrared{param::Infrared, 1015, "get_Infrared", "set_Infrared", 10, 20};
-const Param kWarning{param::RecordingWarning, 1016, "get_Recording_warning", "set_Recording_warning", 11, 21};
-const Param kLoop{param::LoopRecord, 1019, "get_loop_record", "set_loop_record", 29, 28};
-const Param kCodec{param::VideoCodecFormat, 1021, "get_video_codec_format", "set_video_codec_format", 0, 1};
-const Param kPreRecord{param::PreRecording, 1022, "get_pre_record", "set_pre_record", 2, 3};
+const Param kResolution{param::Resolution, kResolutionBox, "get_Resolution", "set_Resolution",
+                        kMsgResolutionReadFailed, kMsgResolutionWriteFailed};
+const Param kSplitTime{param::VideoSplitTime, kVideoSplitTimeBox, "get_VideoSplitTime", "set_VideoSplitTime",
+                       kMsgVideoSplitTimeReadFailed, kMsgVideoSplitTimeWriteFailed};
+const Param kGps{param::Gps, kGpsBox, "get_Gps", "set_Gps", kMsgGpsReadFailed, kMsgGpsWriteFailed};
+const Param kVolume{param::SoundVolume, kSoundVolumeBox, "get_SoundVolume", "set_SoundVolume",
+                    kMsgSoundVolumeReadFailed, kMsgSoundVolumeWriteFailed};
+const Param kQuality{param::VideoQuality, kVideoQualityBox, "get_Video_quality", "set_Video_quality",
+                     kMsgVideoQualityReadFailed, kMsgVideoQualityWriteFailed};
+const Param kInfrared{param::Infrared, kInfraredBox, "get_Infrared", "set_Infrared",
+                      kMsgInfraredReadFailed, kMsgInfraredWriteFailed};
+const Param kWarning{param::RecordingWarning, kRecordingWarningBox, "get_Recording_warning", "set_Recording_warning",
+                     kMsgRecordingWarningReadFailed, kMsgRecordingWarningWriteFailed};
+const Param kLoop{param::LoopRecord, kLoopRecordBox, "get_loop_record", "set_loop_record",
+                  kMsgLoopRecordReadFailed, kMsgLoopRecordWriteFailed};
+const Param kCodec{param::VideoCodecFormat, kVideoCodecFormatBox, "get_video_codec_format", "set_video_codec_format",
+                   kMsgVideoCodecFormatReadFailed, kMsgVideoCodecFormatWriteFailed};
+const Param kPreRecord{param::PreRecording, kPreRecordingBox, "get_pre_record", "set_pre_record",
+                       kMsgPreRecordingReadFailed, kMsgPreRecordingWriteFailed};
 
 const std::vector<Param> kAllParams = {kResolution, kSplitTime, kGps,  kVolume, kQuality,
                                        kInfrared,   kWarning,   kLoop, kCodec,  kPreRecord};
@@ -241,7 +240,7 @@ TEST_P(SliderWriteTest, LabelFollowsTheSliderAndSetSendsPositionPlusTwelve) {
     EXPECT_EQ(More().GetDlgItemText(kTimezoneLabel), U(c.label));
 
     const size_t mark = JournalEnd();
-    EXPECT_EQ(Press(kSetAndReturn), Messages({26}));
+    EXPECT_EQ(Press(kSetAndReturn), Messages({kMsgAllWritten}));
     EXPECT_EQ(OnlyCall(mark, "set_Timezone_info"), SetCall("set_Timezone_info", c.wire));
     EXPECT_EQ(Memory("timezone"), std::to_string(c.wire));
 }
@@ -342,7 +341,7 @@ TEST_P(FirstGroupOutOfRangeTest, KeepsTheSelectionAndWritesItBack) {
     EXPECT_TRUE(More().IsDlgItemEnabled(c.param.box));
 
     const size_t mark = JournalEnd();
-    EXPECT_EQ(Press(kSetAndReturn), Messages({26}));
+    EXPECT_EQ(Press(kSetAndReturn), Messages({kMsgAllWritten}));
     EXPECT_EQ(OnlyCall(mark, c.param.set), SetCall(c.param.set, c.selection));
     EXPECT_EQ(Memory(c.param.Field()), std::to_string(c.selection));
 }
@@ -409,7 +408,7 @@ TEST_P(SecondGroupNeverReadTest, BoxWithoutValueWritesMinusOne) {
     EXPECT_EQ(More().ComboGetCurSel(p.box), -1);
 
     const size_t mark = JournalEnd();
-    EXPECT_EQ(Press(kSetAndReturn), Messages({26}));
+    EXPECT_EQ(Press(kSetAndReturn), Messages({kMsgAllWritten}));
     EXPECT_EQ(OnlyCall(mark, p.set), SetCall(p.set, -1));
     EXPECT_EQ(Memory(p.Field()), std::to_string(param::kRanges[p.row].defaultValue));
 }
@@ -435,7 +434,7 @@ TEST_P(ZeroCountTest, BoxStaysEmptyAndItsSetGetsMinusOne) {
     EXPECT_EQ(More().IsDlgItemEnabled(c.param.box), c.enabled);
 
     const size_t mark = JournalEnd();
-    EXPECT_EQ(Press(kSetAndReturn), Messages({26}));
+    EXPECT_EQ(Press(kSetAndReturn), Messages({kMsgAllWritten}));
     EXPECT_EQ(OnlyCall(mark, c.param.set), SetCall(c.param.set, -1));
 }
 
@@ -497,13 +496,22 @@ TEST_F(MoreSettingsTest, EveryCallFailingGivesEachReadAndWriteMessageInOrder) {
         Recorder({"fail", function, "always"});
     }
 
-    EXPECT_EQ(Open(), Messages({4, 5, 6, 7, 9, 10, 11, 29, 0, 2, 31, 32}));
+    EXPECT_EQ(Open(), Messages({kMsgResolutionReadFailed, kMsgVideoSplitTimeReadFailed, kMsgGpsReadFailed,
+                                kMsgSoundVolumeReadFailed, kMsgVideoQualityReadFailed, kMsgInfraredReadFailed,
+                                kMsgRecordingWarningReadFailed, kMsgLoopRecordReadFailed,
+                                kMsgVideoCodecFormatReadFailed, kMsgPreRecordingReadFailed,
+                                kMsgTimezoneReadFailed, kMsgFirmwareReadFailed}));
     EXPECT_TRUE(More().IsWindowVisible());
     EXPECT_EQ(More().GetDlgItemText(kTimezoneLabel), u"");
     EXPECT_EQ(More().GetDlgItemText(kFirmwareLabel), u"");
 
     const size_t mark = JournalEnd();
-    EXPECT_EQ(Press(kSetAndReturn), Messages({14, 15, 16, 17, 19, 20, 21, 28, 1, 3, 30, 27}));
+    EXPECT_EQ(Press(kSetAndReturn), Messages({kMsgResolutionWriteFailed, kMsgVideoSplitTimeWriteFailed,
+                                              kMsgGpsWriteFailed, kMsgSoundVolumeWriteFailed,
+                                              kMsgVideoQualityWriteFailed, kMsgInfraredWriteFailed,
+                                              kMsgRecordingWarningWriteFailed, kMsgLoopRecordWriteFailed,
+                                              kMsgVideoCodecFormatWriteFailed, kMsgPreRecordingWriteFailed,
+                                              kMsgTimezoneWriteFailed, kMsgWriteFailed}));
     ExpectReturned();
     // First-group boxes write their first item, second-group boxes nothing selected.
     for (const Param& p : kAllParams) {
@@ -526,7 +534,8 @@ TEST_F(MoreSettingsTest, FailedReadsKeepWhatAnEarlierOpeningShowed) {
     for (const char* function : {"get_Resolution", "get_loop_record", "get_Timezone_info", "get_firmware_version"}) {
         Recorder({"fail", function, "once"});
     }
-    EXPECT_EQ(Open(), Messages({4, 29, 31, 32}));
+    EXPECT_EQ(Open(), Messages({kMsgResolutionReadFailed, kMsgLoopRecordReadFailed, kMsgTimezoneReadFailed,
+                                kMsgFirmwareReadFailed}));
     EXPECT_EQ(More().ComboGetCurSel(kResolution.box), 2);
     EXPECT_EQ(More().ComboGetCurSel(kLoop.box), 0);
     EXPECT_EQ(More().SliderGetPos(kSlider), 3);
@@ -634,7 +643,7 @@ TEST_P(ReturnAfterSetTest, AfterOneSetAndReturnNothingIsAskedOrRefreshed) {
     const bool closeBox = GetParam();
     LogIn();
     OpenQuietly();
-    EXPECT_EQ(Press(kSetAndReturn), Messages({26}));
+    EXPECT_EQ(Press(kSetAndReturn), Messages({kMsgAllWritten}));
     ExpectReturned();
     OpenQuietly();
 
@@ -694,7 +703,7 @@ TEST_F(MoreSettingsTest, EveryChangedParameterIsWrittenShownAgainAndKept) {
         ChooseComboItem(More(), p.box, chosen.back());
     }
     MoveSlider(-5);
-    EXPECT_EQ(Press(kSetAndReturn), Messages({26}));
+    EXPECT_EQ(Press(kSetAndReturn), Messages({kMsgAllWritten}));
     ExpectReturned();
 
     OpenQuietly();

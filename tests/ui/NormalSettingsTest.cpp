@@ -18,37 +18,23 @@
 
 namespace {
 
-// Basic window controls.
-constexpr int kOld = 1001;
-constexpr int kNew = 1002;
-constexpr int kConfirm = 1003;
-constexpr int kDeviceNo = 1004;
-constexpr int kOfficerNo = 1005;
-constexpr int kClock = 1006;
-constexpr int kGet = 2008;
-constexpr int kSet = 2009;
-constexpr int kModify = 2014;
-constexpr int kSetId = 2019;
-constexpr int kUDisk = 2020;
-constexpr int kSetting = 2021;
-constexpr int kReturn = 2022;
-constexpr int kExit = 2023;
+using namespace ids::normal;
+using ids::kCautionTitleText;
+using ids::login::kConnect;
+using ids::login::kLangCombo;
+using ids::login::kLogin;
+using ids::login::kPasswordEdit;
+using ids::login::kStatusLine;
 
-// Login window controls.
-constexpr int kPasswordEdit = 1007;
-constexpr int kLangCombo = 1019;
-constexpr int kStatusLine = 1056;
-constexpr int kConnect = 2004;
-constexpr int kLogin = 2005;
+constexpr int kRecorderLostText = ids::login::kFirstMessageText + ids::login::kMsgLost;
 
-constexpr int kRecorderLostText = 75;
-constexpr int kCautionTitleText = 80;
 // In an expected list of reports: the invalid-argument error box, an empty message.
 constexpr int kErrorBox = -1;
 constexpr int kEmptyText = -2;
 
 const char* const kFactoryPassword = "000000";
-const std::vector<int> kAllFields = {kClock, kDeviceNo, kOfficerNo, kOld, kNew, kConfirm};
+const std::vector<int> kAllFields = {kClockField,  kDeviceNumber, kOfficerNumber,
+                                     kOldPassword, kNewPassword,  kConfirmPassword};
 
 // "YYYY-MM-DD hh:mm:ss" (year padded to four) as seconds of local time.
 std::time_t ParseClock(const std::u16string& wide) {
@@ -138,9 +124,9 @@ protected:
 
     // Puts the end marker in place of the given text in every language.
     void TypePasswords(const char* oldText, const char* newText, const char* confirmText) {
-        TypeInto(Normal(), kOld, oldText);
-        TypeInto(Normal(), kNew, newText);
-        TypeInto(Normal(), kConfirm, confirmText);
+        TypeInto(Normal(), kOldPassword, oldText);
+        TypeInto(Normal(), kNewPassword, newText);
+        TypeInto(Normal(), kConfirmPassword, confirmText);
     }
 
 private:
@@ -163,14 +149,14 @@ TEST_P(GetTime, ShowsTheRecorderClockOrReportsAndKeepsTheField) {
     const GetTimeCase& c = GetParam();
     Recorder({"set", "clock", "2021 2 3 4 5 6"});
     CNormalSettingsDlg& normal = LogIn();
-    ASSERT_EQ(normal.GetDlgItemText(kClock), u"2021-02-03 04:05:06");
+    ASSERT_EQ(normal.GetDlgItemText(kClockField), u"2021-02-03 04:05:06");
     Recorder({"set", "clock", c.clockAfterLogin});
     if (c.refused) Recorder({"fail", "get_time", "always"});
 
     PromptDriver prompts;
-    Click(normal, kGet);
+    Click(normal, kGetTime);
 
-    EXPECT_EQ(normal.GetDlgItemText(kClock), c.field);
+    EXPECT_EQ(normal.GetDlgItemText(kClockField), c.field);
     ExpectReports(prompts, c.reports);
 }
 
@@ -198,14 +184,14 @@ TEST_P(SetTime, SendsThePcTimeAndShowsItBeforeReporting) {
 
     PromptDriver prompts;
     std::vector<std::u16string> fieldAtPrompt;
-    prompts.OnEachPrompt([&](const SeenPrompt&) { fieldAtPrompt.push_back(normal.GetDlgItemText(kClock)); });
+    prompts.OnEachPrompt([&](const SeenPrompt&) { fieldAtPrompt.push_back(normal.GetDlgItemText(kClockField)); });
     const std::time_t before = std::time(nullptr);
-    Click(normal, kSet);
+    Click(normal, kSetTime);
     const std::time_t after = std::time(nullptr);
 
     ExpectReports(prompts, c.reports);
     ASSERT_EQ(fieldAtPrompt.size(), 1u);
-    EXPECT_EQ(normal.GetDlgItemText(kClock), fieldAtPrompt[0]);
+    EXPECT_EQ(normal.GetDlgItemText(kClockField), fieldAtPrompt[0]);
     if (c.refused) {
         EXPECT_EQ(fieldAtPrompt[0], u"2001-01-01 00:00:00");
         EXPECT_EQ(RecorderField("clock_now"), "2001-01-01 00:00:00");
@@ -323,11 +309,11 @@ class SetId : public NormalSettingsTest, public ::testing::WithParamInterface<Id
 TEST_P(SetId, ChecksLengthsThenStoresJoinedByAHyphen) {
     const IdCase& c = GetParam();
     CNormalSettingsDlg& normal = LogIn();
-    ASSERT_EQ(normal.GetDlgItemText(kDeviceNo), u"VR001");
-    ASSERT_EQ(normal.GetDlgItemText(kOfficerNo), u"000001");
+    ASSERT_EQ(normal.GetDlgItemText(kDeviceNumber), u"VR001");
+    ASSERT_EQ(normal.GetDlgItemText(kOfficerNumber), u"000001");
     if (c.refusedByRecorder) Recorder({"fail", "set_id", "always"});
-    TypeInto(normal, kDeviceNo, c.deviceNo);
-    TypeInto(normal, kOfficerNo, c.officerNo);
+    TypeInto(normal, kDeviceNumber, c.deviceNo);
+    TypeInto(normal, kOfficerNumber, c.officerNo);
     const std::vector<std::u16string> fields = Fields();
 
     PromptDriver prompts;
@@ -368,7 +354,7 @@ TEST_P(EnterUDisk, ReportsAndLeavesTheRestToTheDeviceWatch) {
     const std::vector<std::u16string> fields = Fields();
 
     PromptDriver prompts;
-    Click(normal, kUDisk);
+    Click(normal, kEnterUDisk);
 
     ExpectReports(prompts, {c.report});
     EXPECT_TRUE(normal.IsWindowVisible());
@@ -435,8 +421,8 @@ class Leave : public NormalSettingsTest, public ::testing::WithParamInterface<Le
 TEST_P(Leave, KeepsEveryFieldAndTheNextLoginClearsThem) {
     CNormalSettingsDlg& normal = LogIn();
     TypePasswords("aaaaaa", "bbbbbb", "cccccc");
-    TypeInto(normal, kDeviceNo, "11111");
-    TypeInto(normal, kOfficerNo, "222222");
+    TypeInto(normal, kDeviceNumber, "11111");
+    TypeInto(normal, kOfficerNumber, "222222");
     const std::vector<std::u16string> fields = Fields();
 
     PromptDriver prompts;
@@ -496,7 +482,7 @@ TEST_F(NormalSettingsTest, EditsTakeAtMostFiveAndSixCharacters) {
         const char16_t* kept;
     };
     const std::vector<Limit> limits = {
-        {kDeviceNo, u"abcde"}, {kOfficerNo, u"abcdef"}, {kOld, u"abcdef"}, {kNew, u"abcdef"}, {kConfirm, u"abcdef"},
+        {kDeviceNumber, u"abcde"}, {kOfficerNumber, u"abcdef"}, {kOldPassword, u"abcdef"}, {kNewPassword, u"abcdef"}, {kConfirmPassword, u"abcdef"},
     };
     CNormalSettingsDlg& normal = LogIn();
     for (const Limit& limit : limits) {
@@ -537,10 +523,10 @@ TEST_P(TableWithout104, LaterMessagesMoveOneEntryDown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TableWithout104,
-    ::testing::Values(ShiftCase{"clockMessageStays", "get_time", kGet, {100}},
+    ::testing::Values(ShiftCase{"clockMessageStays", "get_time", kGetTime, {100}},
                       ShiftCase{"wrongOldReportsText105", "", kModify, {105}},
-                      ShiftCase{"switchReportsTheFailureText113", "", kUDisk, {113}},
-                      ShiftCase{"failedSwitchEndsWithTheErrorBox", "enter_udisk", kUDisk, {kErrorBox}}),
+                      ShiftCase{"switchReportsTheFailureText113", "", kEnterUDisk, {113}},
+                      ShiftCase{"failedSwitchEndsWithTheErrorBox", "enter_udisk", kEnterUDisk, {kErrorBox}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file without the line 104 cannot leave that hole: an absent key loads as an
@@ -563,8 +549,8 @@ TEST_P(FileWithout104, AbsentKeyIsAnEmptyMessageInItsPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileWithout104,
     ::testing::Values(ShiftCase{"wrongOldReportsEmptyText", "", kModify, {kEmptyText}},
-                      ShiftCase{"switchReportsText112", "", kUDisk, {112}},
-                      ShiftCase{"failedSwitchReportsText113", "enter_udisk", kUDisk, {113}}),
+                      ShiftCase{"switchReportsText112", "", kEnterUDisk, {112}},
+                      ShiftCase{"failedSwitchReportsText113", "enter_udisk", kEnterUDisk, {113}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A language file gone during the run ----------------------------------------------
@@ -584,6 +570,6 @@ TEST_P(WithoutLanguageFile, EveryCommandReachesTheMissingFilePath) {
     EXPECT_TRUE(normal.IsWindowVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, WithoutLanguageFile, ::testing::Values(kGet, kReturn));
+INSTANTIATE_TEST_SUITE_P(Commands, WithoutLanguageFile, ::testing::Values(kGetTime, kReturn));
 
 }  // namespace

@@ -142,11 +142,11 @@ void PromptDriver::Poll() {
         box->button(QMessageBox::Ok)->click();
         return;
     }
-    CDialogEx* prompt = CDialogEx::FindVisibleDialog(131);
+    CDialogEx* prompt = CDialogEx::FindVisibleDialog(ids::caution::kTemplate);
     if (!prompt) return;
     SeenPrompt seen;
     seen.title = prompt->GetWindowText();
-    seen.message = prompt->GetDlgItemText(1057);
+    seen.message = prompt->GetDlgItemText(ids::caution::kMessage);
     seen.okText = prompt->GetDlgItemText(IDOK);
     seen.cancelText = prompt->GetDlgItemText(IDCANCEL);
     seen.cancelVisible = prompt->IsDlgItemVisible(IDCANCEL);

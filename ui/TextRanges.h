@@ -1,0 +1,31 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "TextMap.h"
+
+class CDialogEx;
+
+// Where a window puts a range of texts of its table: on the window's title, on
+// consecutive controls, at the end of a list, or into one string.
+struct TextRange {
+    enum class Target { Title, Controls, List, Text };
+
+    int first;
+    int last;
+    Target target;
+    int firstControl = 0;                         // Controls: the control of text `first`
+    std::vector<std::u16string>* list = nullptr;  // List
+    std::u16string* text = nullptr;               // Text; Title: also kept here when set
+
+    static TextRange Title(int index, std::u16string* copy = nullptr);
+    static TextRange Controls(int first, int last, int firstControl);
+    static TextRange List(int first, int last, std::vector<std::u16string>& list);
+    static TextRange Text(int index, std::u16string& text);
+};
+
+// Walks the table in index order and puts each text that a range holds where the
+// range says, converted from the ANSI code page; texts outside every range are left out.
+void PlaceTexts(CDialogEx& dialog, const TextMap& texts, std::span<const TextRange> ranges);
