@@ -93,9 +93,10 @@ int AuditLog::OpenFolder(bool create) const {
 void AuditLog::Append(const nlohmann::json& record) const {
     const FileDescriptor folder(OpenFolder(true));
     if (!folder.IsOpen()) throw SystemFault(m_path);
-    const FileDescriptor file(openat(folder.Get(), FileName().c_str(),
-                                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                                     kFileMode));
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    FileDescriptor file(openat(folder.Get(), FileName().c_str(), kFlags | O_CREAT | O_EXCL, kFileMode));
+    const bool created = file.IsOpen();
+    if (!created && errno == EEXIST) file = FileDescriptor(openat(folder.Get(), FileName().c_str(), kFlags));
     if (!file.IsOpen()) throw SystemFault(m_path);
     struct stat info {};
     if (fstat(file.Get(), &info) != 0) throw SystemFault(m_path);
@@ -106,7 +107,7 @@ void AuditLog::Append(const nlohmann::json& record) const {
     if (!FileAccess::WriteAll(file.Get(), record.dump() + "\n")) throw SystemFault(m_path);
     if (fsync(file.Get()) != 0) throw SystemFault(m_path);
     // A new file's entry in the folder must reach the disk too.
-    if (fsync(folder.Get()) != 0) throw SystemFault(m_path);
+    if (created && fsync(folder.Get()) != 0) throw SystemFault(m_path);
 }
 
 std::set<std::string> AuditLog::AssignedDevices() const {
