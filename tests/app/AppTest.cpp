@@ -99,19 +99,21 @@ protected:
 
     static bool Running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
+    void ExpectSecondCopyEndsAndFirstGoesOn() {
+    const pid_t first = Start(VELMORA_EXE, m_root / "work");
+    ASSERT_TRUE(WaitUntilServing("velmora"));
+    const pid_t second = Start(VELMORA_EXE, m_root / "work");
+    EXPECT_EQ(WaitForExit(second), 0);
+    EXPECT_TRUE(Running(first));
+    }
+
     fs::path m_root;
     std::vector<pid_t> m_children;
     // Without it, the copies look for the shared folder under m_root/tmp, then m_root/cache.
     bool m_withRuntimeFolder = true;
 };
 
-TEST_F(AppTest, SecondCopyEndsAtOnceAndTheFirstGoesOn) {
-    const pid_t first = Start(VELMORA_EXE, m_root / "work");
-    ASSERT_TRUE(WaitUntilServing("velmora"));
-    const pid_t second = Start(VELMORA_EXE, m_root / "work");
-    EXPECT_EQ(WaitForExit(second), 0);
-    EXPECT_TRUE(Running(first));
-}
+TEST_F(AppTest, SecondCopyEndsAtOnceAndTheFirstGoesOn) { ExpectSecondCopyEndsAndFirstGoesOn(); }
 
 TEST_F(AppTest, KilledCopyLeavesNoLockBehind) {
     const pid_t first = Start(VELMORA_EXE, m_root / "work");
@@ -167,11 +169,7 @@ TEST_F(AppTest, SharedFolderNameTakenStillStartsAndServes) {
     fs::create_directory(m_root / "tmp");
     const fs::path taken = m_root / "tmp" / ("velmora-" + std::to_string(::getuid()));
     fs::create_directory_symlink("/", taken);
-    const pid_t first = Start(VELMORA_EXE, m_root / "work");
-    ASSERT_TRUE(WaitUntilServing("velmora"));
-    const pid_t second = Start(VELMORA_EXE, m_root / "work");
-    EXPECT_EQ(WaitForExit(second), 0);
-    EXPECT_TRUE(Running(first));
+    ExpectSecondCopyEndsAndFirstGoesOn();
 }
 
 // The real missing-file path, in a child: the box is answered, then the process ends with -1.

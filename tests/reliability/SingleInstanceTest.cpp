@@ -332,19 +332,24 @@ TEST_F(Channel, RunningOutOfDescriptorsNeverClosesTheServer) {
     const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(client, 0);
     m_clients.push_back(client);
+    // Only locals while no descriptor is free: the sanitizers' checks of a
+    // fixture member call open a pipe, and would report a false fault.
+    const int& raises = m_raises;
+    const BringForwardServer& server = Server();
+    const std::string path = SocketPath();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const std::string request = BringForwardMessage::Format("");
     auto fillers = std::make_unique<DescriptorFiller>(client);
     ASSERT_EQ(fillers->error, EMFILE);
 
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    SocketPath().copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const std::string request = BringForwardMessage::Format("");
     ASSERT_EQ(::send(client, request.data(), request.size(), 0), ssize_t(request.size()));
     RunEventsFor(300);
-    EXPECT_EQ(m_raises, 0);
-    EXPECT_TRUE(Server().Listening());
-    EXPECT_TRUE(S_ISSOCK(ModeOf(SocketPath())));
+    EXPECT_EQ(raises, 0);
+    EXPECT_TRUE(server.Listening());
+    EXPECT_TRUE(S_ISSOCK(ModeOf(path)));
 
     fillers.reset();
     EXPECT_TRUE(WaitFor([&] { return m_raises == 1; }));
