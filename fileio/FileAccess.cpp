@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr size_t kChunkBytes = 64 * 1024;
 
 }  // namespace
@@ -102,40 +101,6 @@ std::string FileAccess::FolderOf(const std::string& path) {
 void FileAccess::SyncFolder(const std::string& folder) {
     const FileDescriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.IsOpen()) fsync(dir.Get());
-}
-
-bool FileAccess::MayReplace(const std::string& path) {
-    struct stat file {};
-    struct stat folder {};
-    const std::string folderPath = FolderOf(path);
-    return stat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
-           (file.st_mode & kAnyWriteBit) != 0 && access(path.c_str(), W_OK) == 0 &&
-           stat(folderPath.c_str(), &folder) == 0 && (folder.st_mode & kAnyWriteBit) != 0 &&
-           access(folderPath.c_str(), W_OK | X_OK) == 0;
-}
-
-bool FileAccess::WriteTempFile(int fd, std::string_view bytes, const std::string& original) {
-    struct stat info {};
-    if (stat(original.c_str(), &info) != 0) return false;
-    // The owner is kept where we may set it; the permissions always.
-    if (fchown(fd, info.st_uid, info.st_gid) != 0) {
-        // Not permitted for an ordinary user; the file then belongs to us.
-    }
-    return fchmod(fd, info.st_mode & 07777) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-}
-
-bool FileAccess::ReplaceAtomically(const std::string& path, std::string_view bytes) {
-    std::string tempPath = path + ".XXXXXX";
-    FileDescriptor temp(mkostemp(tempPath.data(), O_CLOEXEC));
-    if (!temp.IsOpen()) return false;
-    const bool written = WriteTempFile(temp.Get(), bytes, path);
-    const bool closed = temp.Close();
-    if (!written || !closed || rename(tempPath.c_str(), path.c_str()) != 0) {
-        unlink(tempPath.c_str());
-        return false;
-    }
-    SyncFolder(FolderOf(path));
-    return true;
 }
 
 bool FileAccess::ReplaceThrough(const std::string& temp, const std::string& path,

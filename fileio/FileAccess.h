@@ -8,7 +8,7 @@
 
 #include "FileDescriptor.h"
 
-// Whole-file reads and writes, and atomic replacement.
+// Opening regular files safely, whole-file reads and writes, atomic replacement.
 class FileAccess {
 public:
     enum class ReadResult { Read, Missing, NotRegular, TooLarge, Failed };
@@ -35,20 +35,10 @@ public:
     // Makes the entries of a folder (a rename, a new file) reach the disk.
     static void SyncFolder(const std::string& folder);
 
-    // True when path is a regular file that is not read-only, in a folder that
-    // is not read-only. Write bits count even for a user who may ignore them,
-    // so that a read-only file stays untouched whoever runs the program.
-    static bool MayReplace(const std::string& path);
-    // Writes bytes to a new file beside path, flushes it to disk and renames it
-    // over path, keeping path's permissions. Readers see the old or the new
-    // content, never a mix; on failure path is untouched and nothing is left behind.
-    static bool ReplaceAtomically(const std::string& path, std::string_view bytes);
     // Writes bytes to a new file temp (an old one there is removed first, so a
     // file or link planted there is never written through), flushes it and
     // renames it over path. The caller owns the name temp (under a lock).
     static bool ReplaceThrough(const std::string& temp, const std::string& path,
                                std::string_view bytes, mode_t mode);
 
-private:
-    static bool WriteTempFile(int fd, std::string_view bytes, const std::string& original);
 };

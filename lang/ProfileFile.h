@@ -18,6 +18,8 @@
 class ProfileFile {
 public:
     static constexpr size_t kMaxValueLength = 259;
+    // Far beyond any real language file: a larger file is neither read nor written.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
 
     ProfileFile();
     // An unreadable path (absent, a folder, no permission) gives an empty profile.

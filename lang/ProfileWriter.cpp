@@ -1,6 +1,7 @@
 #include "ProfileWriter.h"
 
-#include "FileAccess.h"
+#include "FileRewrite.h"
+#include "ProfileFile.h"
 #include "ProfileLine.h"
 #include "ProfileName.h"
 
@@ -18,13 +19,10 @@ bool HasAnyOf(std::u16string_view text, std::u16string_view units)
 bool ProfileWriter::WriteString(const std::string& path, std::u16string_view section,
                                 std::u16string_view key, std::u16string_view value)
 {
-    // The file behind a symbolic link is replaced, not the link.
-    const std::string target = FileAccess::ResolvedPath(path);
-    std::string bytes;
-    std::string edited;
-    return !target.empty() && FileAccess::MayReplace(target) &&
-           FileAccess::ReadAll(target, bytes) && Edit(bytes, section, key, value, edited) &&
-           FileAccess::ReplaceAtomically(target, edited);
+    return FileRewrite::Apply(path, ProfileFile::kMaxFileBytes,
+                              [&](const std::string& bytes, std::string& edited) {
+                                  return Edit(bytes, section, key, value, edited);
+                              });
 }
 
 bool ProfileWriter::Edit(const std::string& bytes, std::u16string_view section,

@@ -10,14 +10,15 @@
 // Writes one key of a private-profile file the way the platform does: the key's
 // line is updated in place, a new key goes after the last key of its section, a
 // new section is appended at the end. Every other byte stays as it was (comments,
-// order, line endings, encoding and byte-order mark), and the file is replaced
-// atomically. A file that does not exist is not created: the program never
-// writes a language file of its own.
+// order, line endings, encoding and byte-order mark), and the file keeps its
+// identity (see FileRewrite). A file that does not exist is not created: the
+// program never writes a language file of its own.
 class ProfileWriter {
 public:
     // False when nothing was written: the file is absent, read-only, not a regular
-    // file, in a read-only folder, a damaged UTF-16 file, or the names or value
-    // cannot be written as one line.
+    // file, a link another user made, too large, a damaged UTF-16 file, or the
+    // names or value cannot be written as one line. True without a write when
+    // the file already holds the value.
     static bool WriteString(const std::string& path, std::u16string_view section,
                             std::u16string_view key, std::u16string_view value);
 

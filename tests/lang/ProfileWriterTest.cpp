@@ -180,11 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
                             TempWorkDir::WriteLangIni(kBefore);
                             chmod(TempWorkDir::LangIniPath().c_str(), 0444);
                         }},
-        FailedWriteCase{"ReadOnlyFolder",
-                        [] {
-                            TempWorkDir::WriteLangIni(kBefore);
-                            chmod("config", 0555);
-                        }},
         FailedWriteCase{"FolderNamedLangIni", [] { fs::create_directory(TempWorkDir::LangIniPath()); }},
         FailedWriteCase{"MissingFileIsNotCreated", [] {}},
         FailedWriteCase{"DanglingLinkIsNotFollowed",

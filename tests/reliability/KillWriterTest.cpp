@@ -52,6 +52,9 @@ std::string LangFileWith(int sel) {
            std::to_string(sel) + "\r\n[English]\r\n0=Ready\r\n";
 }
 
+const std::vector<std::string> kLangFileAlone = {"lang.ini"};
+const std::vector<std::string> kLangFileAndTemporary = {"lang.ini", "lang.ini.tmp"};
+
 using KilledLangWriter = TempWorkDir;
 
 TEST_F(KilledLangWriter, LeavesTheOldOrTheNewFileComplete) {
@@ -68,9 +71,16 @@ TEST_F(KilledLangWriter, LeavesTheOldOrTheNewFileComplete) {
         const bool complete = text == LangFileWith(0) || text == LangFileWith(1) || text == LangFileWith(2);
         ASSERT_TRUE(complete) << "round " << round << ":\n" << text;
         changed += text != LangFileWith(0);
+        // At most the one temporary file of the write that was killed.
+        const auto entries = FolderEntries("config");
+        ASSERT_TRUE(entries == kLangFileAlone || entries == kLangFileAndTemporary) << "round " << round;
     }
     // The writer did get to write, so the kills did land during writes.
     EXPECT_GT(changed, 0);
+    // The next write removes what a kill left.
+    CLangIni lang;
+    lang.SaveLangSel(lang.m_nLangSel == 1 ? 2 : 1);
+    EXPECT_EQ(FolderEntries("config"), kLangFileAlone);
 }
 
 using KilledRecorderWriter = RecorderFixture;
