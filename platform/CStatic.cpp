@@ -7,3 +7,7 @@ CStatic::~CStatic() {
 }
 
 void CStatic::OnPaint(CPaintDC&) {}
+
+void CStatic::RepaintAfter(int milliseconds) {
+    if (m_widget) m_widget->RepaintAfter(milliseconds);
+}

@@ -13,6 +13,8 @@ public:
     CStatic& operator=(const CStatic&) = delete;
 
     virtual void OnPaint(CPaintDC& dc);
+    // Paints the control again after the given time, once however often asked.
+    void RepaintAfter(int milliseconds);
 
 private:
     friend class StaticWidget;

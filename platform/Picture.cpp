@@ -1,21 +1,23 @@
 #include "Picture.h"
 
+#include <unistd.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
 
+#include "JpegDecoder.h"
+#include "PictureFile.h"
+
 namespace {
 
-// The JPEG decoder fills a cut-off file with grey and calls it a success; a
-// picture whose end-of-image marker is missing is a truncated one.
-bool IsTruncatedJpeg(std::string_view bytes) {
-    constexpr std::string_view kStart("\xFF\xD8", 2);
-    constexpr std::string_view kEnd("\xFF\xD9", 2);
-    constexpr size_t kTrailerAllowance = 1024;
-    if (!bytes.starts_with(kStart)) return false;
-    const size_t end = bytes.rfind(kEnd);
-    return end == std::string_view::npos || bytes.size() - end > kTrailerAllowance;
+// Shrinks a picture larger than the target to it; the banner stretches it anyway.
+QImage ShrinkTo(const QImage& image, PixelSize target) {
+    const int w = std::min(image.width(), std::max(target.width, 1));
+    const int h = std::min(image.height(), std::max(target.height, 1));
+    if (w == image.width() && h == image.height()) return image;
+    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace
@@ -28,8 +30,37 @@ int Picture::Width() const { return m_image->width(); }
 
 int Picture::Height() const { return m_image->height(); }
 
-std::shared_ptr<const Picture> Picture::Decode(std::string_view bytes) {
-    if (bytes.empty() || IsTruncatedJpeg(bytes)) return nullptr;
+std::shared_ptr<const Picture> Picture::Load(const PictureFile& file, PixelSize target,
+                                             const std::atomic<bool>* cancel) {
+    char head[3] = {};
+    if (::pread(file.Fd(), head, sizeof head, 0) != static_cast<ssize_t>(sizeof head)) return nullptr;
+    if (JpegDecoder::LooksLikeJpeg(std::string_view(head, sizeof head))) {
+        return FromJpeg(JpegDecoder::FromFile(file.Fd(), static_cast<size_t>(PictureFile::kMaxBytes), target,
+                                              DecodeLimits{}, cancel));
+    }
+    std::string bytes;
+    if (!file.ReadAll(kMaxOtherFormatBytes, bytes)) return nullptr;
+    return DecodeOtherFormat(bytes, target);
+}
+
+std::shared_ptr<const Picture> Picture::Decode(std::string_view bytes, PixelSize target) {
+    if (JpegDecoder::LooksLikeJpeg(bytes)) return FromJpeg(JpegDecoder::FromBytes(bytes, target, DecodeLimits{}));
+    if (bytes.size() > kMaxOtherFormatBytes) return nullptr;
+    return DecodeOtherFormat(bytes, target);
+}
+
+std::shared_ptr<const Picture> Picture::FromJpeg(JpegDecoder::Result decoded) {
+    if (decoded.outcome != JpegDecoder::Outcome::Decoded) return nullptr;
+    // The image takes over the decoder's rows without a copy.
+    auto* rows = new std::vector<unsigned char>(std::move(decoded.rgb));
+    auto image = std::make_unique<QImage>(
+        rows->data(), decoded.size.width, decoded.size.height, static_cast<qsizetype>(decoded.stride),
+        QImage::Format_RGB888, [](void* owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, rows);
+    return std::shared_ptr<const Picture>(new Picture(std::move(image)));
+}
+
+std::shared_ptr<const Picture> Picture::DecodeOtherFormat(std::string_view bytes, PixelSize target) {
+    if (bytes.empty()) return nullptr;
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -37,12 +68,11 @@ std::shared_ptr<const Picture> Picture::Decode(std::string_view bytes) {
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(kMaxDecodeMegabytes);
     const QSize declared = reader.size();
-    if (declared.isValid() &&
-        static_cast<long long>(declared.width()) * declared.height() * 4 >
-            static_cast<long long>(kMaxDecodeMegabytes) * 1024 * 1024) {
+    if (declared.isValid() && static_cast<long long>(declared.width()) * declared.height() * 4 >
+                                  static_cast<long long>(kMaxDecodeMegabytes) * 1024 * 1024) {
         return nullptr;
     }
-    auto image = std::make_unique<QImage>();
-    if (!reader.read(image.get()) || image->isNull()) return nullptr;
-    return std::shared_ptr<const Picture>(new Picture(std::move(image)));
+    QImage decoded;
+    if (!reader.read(&decoded) || decoded.isNull()) return nullptr;
+    return std::shared_ptr<const Picture>(new Picture(std::make_unique<QImage>(ShrinkTo(decoded, target))));
 }

@@ -5,7 +5,10 @@
 #include "CPaintDC.h"
 #include "CStatic.h"
 
-StaticWidget::StaticWidget(QWidget* parent) : QLabel(parent) {}
+StaticWidget::StaticWidget(QWidget* parent) : QLabel(parent) {
+    m_repaint.setSingleShot(true);
+    connect(&m_repaint, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
 
 StaticWidget::~StaticWidget() { Bind(nullptr); }
 
@@ -17,6 +20,10 @@ void StaticWidget::Bind(CStatic* control) {
         m_control->m_widget = this;
     }
     update();
+}
+
+void StaticWidget::RepaintAfter(int milliseconds) {
+    if (!m_repaint.isActive()) m_repaint.start(milliseconds);
 }
 
 void StaticWidget::paintEvent(QPaintEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QTimer>
 
 class CStatic;
 
@@ -10,10 +11,12 @@ public:
     explicit StaticWidget(QWidget* parent);
     ~StaticWidget() override;
     void Bind(CStatic* control);
+    void RepaintAfter(int milliseconds);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     CStatic* m_control = nullptr;
+    QTimer m_repaint;
 };

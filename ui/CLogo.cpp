@@ -1,5 +1,6 @@
 #include "CLogo.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "CPaintDC.h"
@@ -14,9 +15,16 @@ std::string CLogo::LogoPath() {
 
 void CLogo::OnPaint(CPaintDC& dc) { DrawPicture(dc, LogoPath(), 0, 0); }
 
-bool CLogo::DrawPicture(CPaintDC& dc, const std::string& path, int x, int y) {
-    const std::shared_ptr<const Picture> picture = PictureCache::Get(path);
-    if (!picture) return false;
+PixelSize CLogo::DecodeSize(const CPaintDC& dc) {
     const Rect client = dc.GetClientRect();
-    return dc.DrawPicture(*picture, x, y, client.Width(), client.Height());
+    const Rect largest = dc.MapDialogRect(kLargestBannerDlu);
+    return {std::max(client.Width(), largest.Width()), std::max(client.Height(), largest.Height())};
+}
+
+bool CLogo::DrawPicture(CPaintDC& dc, const std::string& path, int x, int y) {
+    const PictureCache::Lookup found = PictureCache::Get(path, DecodeSize(dc));
+    if (found.pending) RepaintAfter(kPendingRepaintMs);
+    if (!found.picture) return false;
+    const Rect client = dc.GetClientRect();
+    return dc.DrawPicture(*found.picture, x, y, client.Width(), client.Height());
 }

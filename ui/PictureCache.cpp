@@ -1,67 +1,77 @@
 #include "PictureCache.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <map>
 
-#include "Picture.h"
+#include "DecodeJob.h"
+#include "PictureFile.h"
 
 namespace {
 
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long modifiedNs = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
 struct Entry {
     FileIdentity identity;
+    PixelSize decodedFor;
     std::shared_ptr<const Picture> picture;
 };
 
-std::map<std::string, Entry>& Entries() {
-    static std::map<std::string, Entry> entries;
-    return entries;
+// One decode at a time: a hostile file holds one thread, never more.
+struct CacheState {
+    std::map<std::string, Entry> entries;
+    std::unique_ptr<DecodeJob> job;
+    std::string jobPath;
+    long long decodes = 0;
+};
+
+CacheState& State() {
+    static CacheState state;
+    return state;
 }
 
-long long g_decodes = 0;
-
-bool Identify(const std::string& path, FileIdentity& identity) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    identity = {st.st_dev, st.st_ino, st.st_size,
-                static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
-    return true;
+bool Covers(PixelSize decoded, PixelSize wanted) {
+    return decoded.width >= wanted.width && decoded.height >= wanted.height;
 }
 
-std::shared_ptr<const Picture> DecodeFile(const std::string& path, off_t size) {
-    if (size <= 0 || size > PictureCache::kMaxFileBytes) return nullptr;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return nullptr;
-    std::string bytes(static_cast<size_t>(size), '\0');
-    if (!file.read(bytes.data(), size)) return nullptr;
-    ++g_decodes;
-    return Picture::Decode(bytes);
+void CollectFinishedJob(CacheState& state) {
+    if (!state.job || !state.job->Done()) return;
+    // A cancelled decode may have ended early: its outcome says nothing about the file.
+    if (!state.job->Cancelled()) state.entries[state.jobPath] = Entry{state.job->Identity(), state.job->Target(), state.job->Result()};
+    state.job.reset();
+}
+
+bool JobServes(const CacheState& state, const std::string& path, const PictureFile& file, PixelSize target) {
+    return state.jobPath == path && state.job->Identity() == file.Identity() && Covers(state.job->Target(), target);
 }
 
 }  // namespace
 
-std::shared_ptr<const Picture> PictureCache::Get(const std::string& path) {
-    auto& entries = Entries();
-    FileIdentity identity;
-    if (!Identify(path, identity)) {
-        entries.erase(path);
-        return nullptr;
+PictureCache::Lookup PictureCache::Get(const std::string& path, PixelSize target) {
+    CacheState& state = State();
+    CollectFinishedJob(state);
+    PictureFile file;
+    if (!file.Open(path)) {
+        state.entries.erase(path);
+        if (state.job && state.jobPath == path) state.job->Cancel();
+        return {};
     }
-    const auto it = entries.find(path);
-    if (it != entries.end() && it->second.identity == identity) return it->second.picture;
-    Entry entry{identity, DecodeFile(path, identity.size)};
-    auto picture = entry.picture;
-    entries[path] = std::move(entry);
-    return picture;
+    const auto it = state.entries.find(path);
+    if (it != state.entries.end() && it->second.identity == file.Identity() && Covers(it->second.decodedFor, target)) {
+        return {it->second.picture, false};
+    }
+    if (state.job) {
+        // A decode of something else that is no longer wanted ends early; this
+        // file's decode starts at a later lookup, once that one has ended.
+        if (!JobServes(state, path, file, target)) state.job->Cancel();
+        return {nullptr, true};
+    }
+    ++state.decodes;
+    state.jobPath = path;
+    state.job = std::make_unique<DecodeJob>(std::move(file), target);
+    return {nullptr, true};
 }
 
-long long PictureCache::DecodeCount() { return g_decodes; }
+long long PictureCache::DecodeCount() { return State().decodes; }
+
+bool PictureCache::Idle() {
+    CacheState& state = State();
+    CollectFinishedJob(state);
+    return !state.job;
+}

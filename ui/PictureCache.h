@@ -3,18 +3,26 @@
 #include <memory>
 #include <string>
 
+#include "PixelSize.h"
+
 class Picture;
 
-// Decoded pictures by file path. A file is decoded again only when it changed
-// (another file under the name, another size or modification time), so a repaint
-// of an unchanged banner costs no decoding, while a replaced or removed file
-// shows at the next repaint.
+// Decoded pictures by file path, for the window thread. A file is decoded on a
+// thread of its own, once: again only when it changed (another file under the
+// name, another size or modification time) or is wanted larger than it was
+// decoded. Until its decode ends the lookup answers "pending", and the caller
+// asks again later.
 class PictureCache {
 public:
-    static constexpr long long kMaxFileBytes = 32LL * 1024 * 1024;
+    struct Lookup {
+        std::shared_ptr<const Picture> picture;
+        bool pending = false;
+    };
 
-    // nullptr when the file is missing, unreadable, too large or no picture.
-    static std::shared_ptr<const Picture> Get(const std::string& path);
-    // How many times a file has been decoded, for tests and benchmarks.
+    // No picture when the file is missing, unreadable, too large or no picture.
+    static Lookup Get(const std::string& path, PixelSize target);
+    // How many decodes were started, for tests and benchmarks.
     static long long DecodeCount();
+    // True when no decode is running or waiting to be collected.
+    static bool Idle();
 };

@@ -2,13 +2,19 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <sys/stat.h>
 
 #include "CVelmoraDlg.h"
+#include "JpegSamples.h"
 #include "Picture.h"
 #include "PictureCache.h"
 #include "UiTestEnv.h"
+#include "Watchdog.h"
 
 namespace {
 
@@ -16,6 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kBlue = 0xFF0000FF;
+constexpr int kPassword = 1007;
 
 class LogoTest : public UiTest {
 protected:
@@ -34,9 +41,10 @@ protected:
     fs::path LogoFile() const { return WorkDir() / "logo" / "logo.jpg"; }
 
     // Replaces the logo file (a new file under the name, as an installer would).
-    void WriteLogo(const QByteArray& bytes) const {
+    void WriteLogo(const QByteArray& bytes) const { WriteLogo(bytes.toStdString()); }
+    void WriteLogo(const std::string& bytes) const {
         const fs::path temp = WorkDir() / "logo" / "next.tmp";
-        std::ofstream(temp, std::ios::binary).write(bytes.constData(), bytes.size());
+        std::ofstream(temp, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         fs::rename(temp, LogoFile());
     }
 
@@ -57,10 +65,23 @@ protected:
         return image;
     }
 
+    // The banner once its picture's decode has ended.
     QImage GrabBanner() {
         QWidget* banner = m_login->DlgItemWidget(ids::kLogo);
-        banner->repaint();
+        Watchdog watchdog(120, "the banner's decode");
+        // Grabbing paints the banner, which starts the decode.
+        banner->grab();
+        while (!PictureCache::Idle()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ProcessEvents();
+        }
         return banner->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    // What a banner of the login window asks the cache for.
+    std::shared_ptr<const Picture> CachedLogo() const {
+        QWidget* banner = m_login->DlgItemWidget(1064);
+        return PictureCache::Get(LogoFile().string(), {banner->width(), banner->height()}).picture;
     }
 
     static bool Near(QRgb actual, QRgb expected) {
@@ -148,13 +169,60 @@ TEST_F(LogoTest, HugeDeclaredSizesAreRefused) {
     // IHDR width and height sit at bytes 16..23 of a PNG file.
     const unsigned char huge[8] = {0x00, 0x01, 0x86, 0xA0, 0x00, 0x01, 0x86, 0xA0};  // 100000 x 100000
     png.replace(16, 8, reinterpret_cast<const char*>(huge), 8);
-    EXPECT_EQ(Picture::Decode(std::string_view(png.constData(), png.size())), nullptr);
+    EXPECT_EQ(Picture::Decode(std::string_view(png.constData(), png.size()), {100, 100}), nullptr);
 
     QByteArray bmp = Encode(HalvesPicture(), "BMP");
     const unsigned char wide[4] = {0x00, 0x00, 0x01, 0x00};  // 65536 pixels wide, little-endian
     bmp.replace(18, 4, reinterpret_cast<const char*>(wide), 4);
     bmp.replace(22, 4, reinterpret_cast<const char*>(wide), 4);
-    EXPECT_EQ(Picture::Decode(std::string_view(bmp.constData(), bmp.size())), nullptr);
+    EXPECT_EQ(Picture::Decode(std::string_view(bmp.constData(), bmp.size()), {100, 100}), nullptr);
+}
+
+// A 24-megapixel camera photo of more than 10 MB shows, decoded at a reduced scale.
+TEST_F(LogoTest, LargePhotoShowsDecodedAtTheBannersScale) {
+    const std::string photo = JpegSamples::Halves({.width = 6000, .height = 4000, .quality = 95, .noise = 60});
+    ASSERT_GT(photo.size(), 10u << 20);
+    WriteLogo(photo);
+    EXPECT_TRUE(HasPictureColours(GrabBanner()));
+    const std::shared_ptr<const Picture> decoded = CachedLogo();
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_LE(decoded->Width(), 6000 / 4);
+    EXPECT_LE(decoded->Height(), 4000 / 4);
+}
+
+TEST_F(LogoTest, JpegWithBytesAfterItsEndMarkerShows) {
+    const std::string jpeg = JpegSamples::Halves({.width = 200, .height = 100});
+    WriteLogo(jpeg + std::string(1 << 20, '\x33'));
+    EXPECT_TRUE(HasPictureColours(GrabBanner()));
+}
+
+// No file at the logo's name keeps the window thread: a paint never decodes,
+// it hands the file to a decoder thread and answers at once.
+TEST_F(LogoTest, HostileFilesNeverHoldTheWindow) {
+    const std::string progressive = JpegSamples::Halves({.width = 1024, .height = 1024, .progressive = true});
+    const struct {
+        const char* what;
+        std::function<void()> place;
+    } cases[] = {
+        {"progressive JPEG with its last scan repeated 20000 times",
+         [&] { WriteLogo(JpegSamples::WithRepeatedLastScan(progressive, 20000)); }},
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(LogoFile().c_str(), 0600), 0); }},
+        {"link to /dev/zero", [&] { fs::create_symlink("/dev/zero", LogoFile()); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove(LogoFile());
+        c.place();
+        Watchdog watchdog(120, c.what);
+        QWidget* banner = m_login->DlgItemWidget(1064);
+        const long long decodes = PictureCache::DecodeCount();
+        const PictureCache::Lookup first =
+            PictureCache::Get(LogoFile().string(), {banner->width(), banner->height()});
+        EXPECT_EQ(first.picture, nullptr) << c.what;
+        EXPECT_EQ(first.pending, PictureCache::DecodeCount() > decodes) << c.what;
+        TypeInto(*m_login, kPassword, QStringLiteral("1234"));
+        EXPECT_EQ(m_login->GetDlgItemText(kPassword), u"1234") << c.what;
+        EXPECT_FALSE(HasPictureColours(GrabBanner())) << c.what;
+    }
 }
 
 }  // namespace

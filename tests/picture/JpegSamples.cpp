@@ -1,0 +1,93 @@
+#include "JpegSamples.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+constexpr unsigned char kMarker = 0xFF;
+constexpr unsigned char kStartOfScan = 0xDA;
+
+unsigned char Clamp(int value) { return static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value); }
+
+void FillRow(std::vector<unsigned char>& row, int width, int noise, unsigned& seed) {
+    for (int x = 0; x < width; ++x) {
+        int jitter = 0;
+        if (noise > 0) {
+            seed = seed * 1664525u + 1013904223u;
+            jitter = static_cast<int>((seed >> 16) % static_cast<unsigned>(2 * noise + 1)) - noise;
+        }
+        const bool left = x < width / 2;
+        row[3 * x] = Clamp((left ? 255 : 0) + jitter);
+        row[3 * x + 1] = Clamp(jitter);
+        row[3 * x + 2] = Clamp((left ? 0 : 255) + jitter);
+    }
+}
+
+}  // namespace
+
+std::string JpegSamples::Halves(const Options& options) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(options.width);
+    cinfo.image_height = static_cast<JDIMENSION>(options.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.progressive) jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(options.width) * 3);
+    unsigned seed = 12345;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        FillRow(row, options.width, options.noise, seed);
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+std::string JpegSamples::WithRepeatedLastScan(const std::string& progressive, int times) {
+    // Inside entropy-coded data every 0xFF byte is followed by 0x00, so a start
+    // of scan marker found in the bytes is a real one.
+    const size_t lastScan = progressive.rfind(std::string{char(kMarker), char(kStartOfScan)});
+    const size_t end = progressive.size() - 2;
+    if (lastScan == std::string::npos) throw std::invalid_argument("no scan");
+    const std::string scan = progressive.substr(lastScan, end - lastScan);
+    std::string bytes = progressive.substr(0, end);
+    bytes.reserve(bytes.size() + scan.size() * static_cast<size_t>(times) + 2);
+    for (int i = 0; i < times; ++i) bytes += scan;
+    return bytes + progressive.substr(end);
+}
+
+std::string JpegSamples::WithDeclaredSize(const std::string& jpeg, int width, int height) {
+    // The frame header (SOF0 or SOF2): marker, length (2), precision (1), height (2), width (2).
+    size_t frame = jpeg.find("\xFF\xC0");
+    if (frame == std::string::npos) frame = jpeg.find("\xFF\xC2");
+    if (frame == std::string::npos) throw std::invalid_argument("no frame header");
+    std::string bytes = jpeg;
+    bytes[frame + 5] = static_cast<char>(height >> 8);
+    bytes[frame + 6] = static_cast<char>(height & 0xFF);
+    bytes[frame + 7] = static_cast<char>(width >> 8);
+    bytes[frame + 8] = static_cast<char>(width & 0xFF);
+    return bytes;
+}
+
+int JpegSamples::ScanCount(const std::string& jpeg) {
+    int scans = 0;
+    for (size_t at = jpeg.find("\xFF\xDA"); at != std::string::npos; at = jpeg.find("\xFF\xDA", at + 2)) ++scans;
+    return scans;
+}
