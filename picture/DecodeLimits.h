@@ -9,10 +9,11 @@ struct DecodeLimits {
     // repeating a scan thousands of times is the known way to make decoding slow.
     int maxScans = 100;
     // Memory the JPEG decoder may take for its own buffers (the whole-picture
-    // coefficient buffer of a progressive file is the large one).
-    size_t maxDecoderBytes = 40u << 20;
+    // coefficient buffer of a progressive file is the large one: 48 MB for a
+    // 16-megapixel picture). With the kept picture, a decode stays within 64 MB.
+    size_t maxDecoderBytes = 52u << 20;
     // Pixels a picture may declare: a 24-megapixel photo with room to spare.
     long long maxDeclaredPixels = 100LL * 1000 * 1000;
     // Bytes of the decoded picture that is kept.
-    size_t maxOutputBytes = 16u << 20;
+    size_t maxOutputBytes = 12u << 20;
 };

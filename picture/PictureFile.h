@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "FileDescriptor.h"
+
 // The identity of a file's content as far as the file system tells it: another
 // file under the name, another size or another modification time is another picture.
 struct FileIdentity {
@@ -23,24 +25,15 @@ public:
     // Larger than any real banner picture, 24-megapixel camera photos included.
     static constexpr off_t kMaxBytes = 64LL << 20;
 
-    PictureFile() = default;
-    ~PictureFile();
-    PictureFile(PictureFile&& other) noexcept;
-    PictureFile& operator=(PictureFile&& other) noexcept;
-    PictureFile(const PictureFile&) = delete;
-    PictureFile& operator=(const PictureFile&) = delete;
-
     // False when the path is missing, unreadable, not a regular file, empty or too large.
     bool Open(const std::string& path);
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_fd.Get(); }
     const FileIdentity& Identity() const { return m_identity; }
     // The whole file; false on a read error, when it holds more than maxBytes
     // or when its size changed since it was opened.
     bool ReadAll(size_t maxBytes, std::string& bytes) const;
 
 private:
-    void Close();
-
-    int m_fd = -1;
+    FileDescriptor m_fd;
     FileIdentity m_identity;
 };
