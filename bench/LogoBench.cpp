@@ -15,6 +15,7 @@
 
 #include "BenchWorkspace.h"
 #include "CVelmoraDlg.h"
+#include "ControlIds.h"
 #include "JpegSamples.h"
 #include "Picture.h"
 #include "PictureCache.h"
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 
 // The largest banner's size at the default font, as every banner asks for it.
 constexpr PixelSize kBanner{739, 111};
-constexpr int kPasswordEdit = 1007;
 
 const std::string& DemoLogo() {
     static const std::string path = (fs::path(VELMORA_DEMO_DIR) / "logo" / "logo.jpg").string();
@@ -102,8 +102,8 @@ void BM_Logo_KeyWhileDecoding(benchmark::State& state) {
     CVelmoraDlg login;
     login.Create(nullptr);
     login.ShowWindow(SW_SHOW);
-    QWidget* banner = login.DlgItemWidget(1064);
-    auto* edit = static_cast<QLineEdit*>(login.DlgItemWidget(kPasswordEdit));
+    QWidget* banner = login.DlgItemWidget(ids::kLogo);
+    auto* edit = static_cast<QLineEdit*>(login.DlgItemWidget(ids::login::kPasswordEdit));
     double slowestMs = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "CPaintDC.h"
+#include "DialogTemplate.h"
 #include "Picture.h"
 #include "PictureCache.h"
 
@@ -15,9 +16,26 @@ std::string CLogo::LogoPath() {
 
 void CLogo::OnPaint(CPaintDC& dc) { DrawPicture(dc, LogoPath(), 0, 0); }
 
+Rect CLogo::LargestBannerDlu() {
+    static const Rect largest = [] {
+        Rect size;
+        for (const int id : {ids::login::kTemplate, ids::normal::kTemplate, ids::more::kTemplate}) {
+            const DialogTemplate* dialog = FindTemplate(id);
+            if (!dialog) continue;
+            for (const ControlTemplate& control : dialog->controls) {
+                if (control.id != kControlId) continue;
+                size.right = std::max(size.right, control.w);
+                size.bottom = std::max(size.bottom, control.h);
+            }
+        }
+        return size;
+    }();
+    return largest;
+}
+
 PixelSize CLogo::DecodeSize(const CPaintDC& dc) {
     const Rect client = dc.GetClientRect();
-    const Rect largest = dc.MapDialogRect(kLargestBannerDlu);
+    const Rect largest = dc.MapDialogRect(LargestBannerDlu());
     return {std::max(client.Width(), largest.Width()), std::max(client.Height(), largest.Height())};
 }
 

@@ -14,9 +14,6 @@
 class CLogo : public CStatic {
 public:
     static constexpr int kControlId = ids::kLogo;
-    // The largest banner of the windows, in dialog units: every banner asks for
-    // the picture at this size, so that one decode serves all of them.
-    static constexpr Rect kLargestBannerDlu{0, 0, 591, 74};
     static constexpr int kPendingRepaintMs = 15;
 
     void OnPaint(CPaintDC& dc) override;
@@ -25,5 +22,8 @@ public:
     static std::string LogoPath();
 
 private:
+    // The largest banner of the windows' templates, in dialog units: every
+    // banner asks for the picture at this size, so that one decode serves all.
+    static Rect LargestBannerDlu();
     static PixelSize DecodeSize(const CPaintDC& dc);
 };

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "CVelmoraDlg.h"
+#include "ControlIds.h"
 #include "JpegSamples.h"
 #include "Picture.h"
 #include "PictureCache.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kBlue = 0xFF0000FF;
-constexpr int kPassword = 1007;
+
 
 class LogoTest : public UiTest {
 protected:
@@ -80,7 +81,7 @@ protected:
 
     // What a banner of the login window asks the cache for.
     std::shared_ptr<const Picture> CachedLogo() const {
-        QWidget* banner = m_login->DlgItemWidget(1064);
+        QWidget* banner = m_login->DlgItemWidget(ids::kLogo);
         return PictureCache::Get(LogoFile().string(), {banner->width(), banner->height()}).picture;
     }
 
@@ -213,14 +214,14 @@ TEST_F(LogoTest, HostileFilesNeverHoldTheWindow) {
         fs::remove(LogoFile());
         c.place();
         Watchdog watchdog(120, c.what);
-        QWidget* banner = m_login->DlgItemWidget(1064);
+        QWidget* banner = m_login->DlgItemWidget(ids::kLogo);
         const long long decodes = PictureCache::DecodeCount();
         const PictureCache::Lookup first =
             PictureCache::Get(LogoFile().string(), {banner->width(), banner->height()});
         EXPECT_EQ(first.picture, nullptr) << c.what;
         EXPECT_EQ(first.pending, PictureCache::DecodeCount() > decodes) << c.what;
-        TypeInto(*m_login, kPassword, QStringLiteral("1234"));
-        EXPECT_EQ(m_login->GetDlgItemText(kPassword), u"1234") << c.what;
+        TypeInto(*m_login, ids::login::kPasswordEdit, QStringLiteral("1234"));
+        EXPECT_EQ(m_login->GetDlgItemText(ids::login::kPasswordEdit), u"1234") << c.what;
         EXPECT_FALSE(HasPictureColours(GrabBanner())) << c.what;
     }
 }
