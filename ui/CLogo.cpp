@@ -20,9 +20,9 @@ Rect CLogo::LargestBannerDlu() {
     static const Rect largest = [] {
         Rect size;
         for (const int id : {ids::login::kTemplate, ids::normal::kTemplate, ids::more::kTemplate}) {
-            const DialogTemplate* dialog = FindTemplate(id);
+            const res::DialogTemplate* dialog = res::FindTemplate(id);
             if (!dialog) continue;
-            for (const ControlTemplate& control : dialog->controls) {
+            for (const res::ControlTemplate& control : dialog->controls) {
                 if (control.id != kControlId) continue;
                 size.right = std::max(size.right, control.w);
                 size.bottom = std::max(size.bottom, control.h);
