@@ -227,7 +227,8 @@ JpegDecoder::Result JpegDecoder::FromBytes(std::string_view bytes, PixelSize tar
 
 JpegDecoder::Result JpegDecoder::FromFile(int fd, size_t maxBytes, PixelSize target, const DecodeLimits& limits,
                                           const std::atomic<bool>* cancel) {
-    auto source = std::make_unique<FileSource>();
+    // Default-initialised: the buffer is filled by reads, never zeroed first.
+    std::unique_ptr<FileSource> source(new FileSource);
     source->fd = fd;
     source->remaining = maxBytes;
     return Decode(SetFileSource, source.get(), target, limits, cancel);
