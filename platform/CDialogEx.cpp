@@ -227,12 +227,15 @@ void CDialogEx::SetDlgItemText(int id, const std::u16string& text) {
         edit->setText(Q(text));
     } else if (auto* combo = As<QComboBox>(control)) {
         combo->setEditText(Q(text));
+    } else if (auto* link = dynamic_cast<StaticWidget*>(control);
+               link && link->GetRole() == StaticWidget::Role::Link) {
+        link->SetLinkMarkup(Q(text));
     } else if (auto* label = As<QLabel>(control)) {
-        label->setText(label->textFormat() == Qt::RichText ? LinkMarkup::ToRichText(Q(text)) : Q(text));
+        label->setText(Q(text));
     } else {
         return;
     }
-    control->setAccessibleName(LinkMarkup::ToPlainText(Q(text)));
+    m_widget->CaptionChanged(id, LinkMarkup::ToPlainText(Q(text)));
 }
 
 std::u16string CDialogEx::GetDlgItemText(int id) const {

@@ -7,7 +7,6 @@
 #include <QSlider>
 
 #include "DialogUnits.h"
-#include "LinkMarkup.h"
 #include "StaticWidget.h"
 
 namespace {
@@ -15,7 +14,8 @@ namespace {
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 QWidget* CreateStatic(const res::ControlTemplate& c, QWidget* dialog) {
-    auto* label = new StaticWidget(dialog);
+    const bool status = (c.flags & res::kStatusLine) != 0;
+    auto* label = new StaticWidget(dialog, status ? StaticWidget::Role::StatusLine : StaticWidget::Role::Text);
     label->setText(Utf8(c.caption));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -24,11 +24,8 @@ QWidget* CreateStatic(const res::ControlTemplate& c, QWidget* dialog) {
 }
 
 QWidget* CreateLink(const res::ControlTemplate& c, QWidget* dialog) {
-    auto* label = new StaticWidget(dialog);
-    label->setTextFormat(Qt::RichText);
-    label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    label->setOpenExternalLinks(false);
-    label->setText(LinkMarkup::ToRichText(Utf8(c.caption)));
+    auto* label = new StaticWidget(dialog, StaticWidget::Role::Link);
+    label->SetLinkMarkup(Utf8(c.caption));
     return label;
 }
 
@@ -85,7 +82,5 @@ QWidget* ControlFactory::Create(const res::ControlTemplate& c, const DialogUnits
     widget->setFocusPolicy((c.flags & res::kTabStop) ? Qt::StrongFocus : Qt::NoFocus);
     if (c.kind == res::ControlKind::GroupBox) widget->lower();
     widget->setVisible((c.flags & res::kHidden) == 0);
-    const QString name = QString::fromUtf8(c.caption);
-    if (!name.isEmpty()) widget->setAccessibleName(LinkMarkup::ToPlainText(name));
     return widget;
 }

@@ -1,19 +1,30 @@
 #include "DialogWidget.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 
+#include "AccessibleFactory.h"
 #include "CDialogEx.h"
 #include "ControlFactory.h"
+#include "ControlLabels.h"
 #include "DialogUnits.h"
 #include "KeyFilter.h"
+#include "LinkMarkup.h"
+#include "StaticWidget.h"
 
 namespace {
+
+bool HoldsValue(const QWidget* control) {
+    return qobject_cast<const QLineEdit*>(control) || qobject_cast<const QComboBox*>(control) ||
+           qobject_cast<const QSlider*>(control);
+}
 
 Qt::WindowFlags FlagsFor(const res::DialogTemplate& t) {
     Qt::WindowFlags flags = t.appWindow ? Qt::Window : Qt::Dialog;
@@ -24,8 +35,9 @@ Qt::WindowFlags FlagsFor(const res::DialogTemplate& t) {
 }  // namespace
 
 DialogWidget::DialogWidget(CDialogEx& owner, const res::DialogTemplate& t, QWidget* parent)
-    : QDialog(parent, FlagsFor(t)), m_owner(&owner) {
+    : QDialog(parent, FlagsFor(t)), m_templateId(t.id), m_owner(&owner) {
     KeyFilter::InstallOnce();
+    AccessibleFactory::InstallOnce();
     QFont font(QString::fromUtf8(t.fontFace));
     font.setPointSize(t.fontPoints);
     setFont(font);
@@ -45,6 +57,39 @@ void DialogWidget::BuildControls(const res::DialogTemplate& t) {
         if (c.id == ids::kNone) continue;
         m_controls.emplace(c.id, control);
         Connect(c.id, control);
+    }
+    for (const res::ControlTemplate& c : t.controls) {
+        if (c.id != ids::kNone) CaptionChanged(c.id, LinkMarkup::ToPlainText(QString::fromUtf8(c.caption)));
+    }
+}
+
+void DialogWidget::CaptionChanged(int id, const QString& caption) {
+    QWidget* control = Control(id);
+    if (!control) return;
+    const auto* label = dynamic_cast<const StaticWidget*>(control);
+    if (label && label->GetRole() == StaticWidget::Role::StatusLine) {
+        // Every message is spoken, a repeated one too.
+        QAccessibleEvent event(control, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    } else if (!HoldsValue(control) && !(label && label->GetRole() == StaticWidget::Role::Link)) {
+        // A control that holds a value is never named after it.
+        control->setAccessibleName(caption);
+    }
+    for (const res::ControlLabel& row : res::ControlLabels(m_templateId)) {
+        if (row.label == id) NameInput(row.control, caption);
+        if (row.group == id) {
+            if (QWidget* member = Control(row.control)) member->setAccessibleDescription(caption);
+        }
+    }
+}
+
+void DialogWidget::NameInput(int id, const QString& name) {
+    QWidget* control = Control(id);
+    if (!control) return;
+    control->setAccessibleName(name);
+    // The edit part of a drop-down box takes the focus: it answers to the same name.
+    if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit()) {
+        combo->lineEdit()->setAccessibleName(name);
     }
 }
 

@@ -19,6 +19,9 @@ public:
     // The dialog no longer hears from this widget (it is going away).
     void Detach();
     void AddMenuCommand(unsigned commandId, const QString& text);
+    // A control shows a new caption (plain text): renames what it names, and a
+    // status line announces it.
+    void CaptionChanged(int id, const QString& caption);
     static CDialogEx* DialogOf(const QWidget* window);
 
 protected:
@@ -32,7 +35,9 @@ protected:
 private:
     void BuildControls(const res::DialogTemplate& dialogTemplate);
     void Connect(int id, QWidget* control);
+    void NameInput(int id, const QString& name);
 
+    const int m_templateId;
     CDialogEx* m_owner;
     std::map<int, QWidget*> m_controls;
     std::vector<std::pair<unsigned, QString>> m_menu;

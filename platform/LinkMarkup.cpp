@@ -2,8 +2,17 @@
 
 #include <QRegularExpression>
 
-QString LinkMarkup::ToRichText(const QString& markup) {
+namespace {
+
+const QRegularExpression& Anchor() {
     static const QRegularExpression anchor(QStringLiteral("<a>(.*?)</a>"));
+    return anchor;
+}
+
+}  // namespace
+
+QString LinkMarkup::ToRichText(const QString& markup) {
+    const QRegularExpression& anchor = Anchor();
     QString html;
     qsizetype last = 0;
     auto it = anchor.globalMatch(markup);
@@ -24,3 +33,5 @@ QString LinkMarkup::ToPlainText(const QString& markup) {
     plain.remove(QStringLiteral("</a>"));
     return plain;
 }
+
+QString LinkMarkup::FirstTarget(const QString& markup) { return Anchor().match(markup).captured(1); }

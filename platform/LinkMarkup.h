@@ -8,4 +8,6 @@ class LinkMarkup {
 public:
     static QString ToRichText(const QString& markup);
     static QString ToPlainText(const QString& markup);
+    // The text of the first anchor; empty when there is none.
+    static QString FirstTarget(const QString& markup);
 };

@@ -19,6 +19,7 @@ enum ControlFlag : unsigned {
     kCentered = 1u << 5,     // static text centred in its rectangle
     kDefault = 1u << 6,      // the default push button: Enter presses it
     kGroup = 1u << 7,
+    kStatusLine = 1u << 8,   // static that reports the window's state: a status bar announcing changes
 };
 
 struct ControlTemplate {

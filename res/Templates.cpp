@@ -65,7 +65,7 @@ constexpr std::array<ControlTemplate, 11> kLogin = {{
     {ids::login::kLangGroup, K::GroupBox, "Lang Setting", 14, 164, 235, 39, 0},
     {ids::login::kLangLabel, K::Static, "Lang", 30, 177, 69, 9, 0},
     {ids::login::kLangCombo, K::ComboBox, "", 96, 177, 143, 44, kTabStop},
-    {ids::login::kStatusLine, K::Static, "Device disconnect!", 21, 142, 222, 8, kCentered},
+    {ids::login::kStatusLine, K::Static, "Device disconnect!", 21, 142, 222, 8, kCentered | kStatusLine},
 }};
 
 // The advanced settings window.

@@ -1,6 +1,8 @@
 #include <QAccessible>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -64,29 +66,6 @@ std::vector<int> TemplateTabStops(int templateId) {
 QString AccessibleName(QWidget* widget) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
     return face ? face->text(QAccessible::Name) : QString();
-}
-
-// Every control whose template has a caption is named after the text it shows now.
-void ExpectNamedAfterCaptions(CDialogEx& dialog) {
-    for (const res::ControlTemplate& c : res::FindTemplate(dialog.TemplateId())->controls) {
-        if (c.id == ids::kNone || *c.caption == '\0') continue;
-        QWidget* widget = dialog.DlgItemWidget(c.id);
-        ASSERT_NE(widget, nullptr) << c.id;
-        const QString name = AccessibleName(widget);
-        if (c.kind == res::ControlKind::Link) {
-            // A link is named after the words it shows, without its markup.
-            EXPECT_FALSE(name.isEmpty()) << c.id;
-            EXPECT_FALSE(name.contains(u'<')) << c.id << " " << name.toStdString();
-            continue;
-        }
-        const QString shown = LinkMarkup::ToPlainText(QString::fromStdU16String(dialog.GetDlgItemText(c.id)));
-        // The clock (1006), serial number (1018) and status line (1056) show
-        // values and messages, which may be empty.
-        if (c.id != 1006 && c.id != 1018 && c.id != 1056) {
-            EXPECT_FALSE(shown.isEmpty()) << "template " << dialog.TemplateId() << " control " << c.id;
-        }
-        EXPECT_EQ(name, shown) << "template " << dialog.TemplateId() << " control " << c.id;
-    }
 }
 
 // Text that a control cannot show whole: wider than a button, or taller than a
@@ -186,28 +165,124 @@ TEST_F(AccessibilityTest, AboutBoxTabOrderIsTheTemplateOrder) {
     EXPECT_EQ(chain, expected);
 }
 
-TEST_F(AccessibilityTest, ControlsAreNamedAfterTheirCaptions) {
+// What a screen reader says for a control, in the demo's two languages.
+struct NameCase {
+    int dialog;
+    int control;
+    const char* english;
+    const char* german;
+    const char* englishGroup = "";  // the accessible description
+    const char* germanGroup = "";
+};
+
+const NameCase kNames[] = {
+    {129, 1007, "Password", "Passwort"},
+    {129, 1019, "Language", "Sprache"},
+    {129, 2004, "Connect device", "Gerät verbinden"},
+    {102, 1001, "Old password:", "Altes Passwort:"},
+    {102, 1002, "New password:", "Neues Passwort:"},
+    {102, 1003, "Confirm password:", "Bestätigung:"},
+    {102, 1004, "Device ID", "Geräte-ID", "ID setting", "Kennungen"},
+    {102, 1005, "Police ID", "Dienst-Nr.", "ID setting", "Kennungen"},
+    {102, 2008, "Get", "Lesen", "Device time", "Gerätezeit"},
+    {102, 2009, "Set", "Setzen", "Device time", "Gerätezeit"},
+    {102, 2019, "Set", "Setzen", "ID setting", "Kennungen"},
+    {130, 1009, "Resolution", "Auflösung"},
+    {130, 1016, "Record warning", "Aufnahmewarnung"},
+    {130, 1019, "Loop record", "Endlosaufnahme"},
+    {130, 1071, "Time zone", "Zeitzone"},
+    {130, 1022, "Pre-recording", "Voraufnahme"},
+};
+
+CDialogEx& ChainWindow(CVelmoraDlg& login, int templateId) {
+    if (templateId == 102) return *login.NormalSettingsDlg();
+    if (templateId == 130) return *login.NormalSettingsDlg()->m_pMoreSettingDlg;
+    return login;
+}
+
+QString Description(QWidget* widget) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Description) : QString();
+}
+
+TEST_F(AccessibilityTest, InputsAreNamedByTheirLabelsInEveryLanguage) {
+    CVelmoraDlg login;
+    ASSERT_TRUE(login.Create(nullptr));
+    login.ShowWindow(SW_SHOW);
+    for (int language : {0, 1}) {
+        ChooseComboItem(login, 1019, language);
+        for (const NameCase& c : kNames) {
+            QWidget* widget = ChainWindow(login, c.dialog).DlgItemWidget(c.control);
+            ASSERT_NE(widget, nullptr) << c.control;
+            const char* name = language ? c.german : c.english;
+            const char* group = language ? c.germanGroup : c.englishGroup;
+            EXPECT_EQ(AccessibleName(widget), QString::fromUtf8(name)) << c.dialog << "/" << c.control;
+            EXPECT_EQ(Description(widget), QString::fromUtf8(group)) << c.dialog << "/" << c.control;
+            // A drop-down box's edit part takes the focus and must answer alike.
+            if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+                EXPECT_EQ(AccessibleName(combo->lineEdit()), QString::fromUtf8(name)) << c.control;
+            }
+        }
+    }
+}
+
+// Every control that takes the focus has a name, and what it holds never becomes it.
+TEST_F(AccessibilityTest, NoControlIsNamedAfterItsContents) {
     CVelmoraDlg login;
     ASSERT_TRUE(login.Create(nullptr));
     CNormalSettingsDlg& normal = *login.NormalSettingsDlg();
-    ExpectNamedAfterCaptions(login);
-    ExpectNamedAfterCaptions(normal);
-    ExpectNamedAfterCaptions(*normal.m_pMoreSettingDlg);
+    CMoreSettingDlg& more = *normal.m_pMoreSettingDlg;
     CLangIni lang;
     CAboutDlg about(lang);
     ASSERT_TRUE(about.Create(nullptr));
-    ExpectNamedAfterCaptions(about);
+    for (CDialogEx* dialog : std::vector<CDialogEx*>{&login, &normal, &more, &about}) {
+        dialog->ShowWindow(SW_SHOW);
+        for (const res::ControlTemplate& c : res::FindTemplate(dialog->TemplateId())->controls) {
+            if (!(c.flags & res::kTabStop)) continue;
+            QWidget* widget = dialog->DlgItemWidget(c.id);
+            const QString before = AccessibleName(widget);
+            EXPECT_FALSE(before.isEmpty()) << dialog->TemplateId() << "/" << c.id;
+            if (c.kind == res::ControlKind::Edit) TypeInto(*dialog, c.id, QStringLiteral("42"));
+            if (c.kind == res::ControlKind::ComboBox) dialog->ComboSetCurSel(c.id, 1);
+            if (c.kind == res::ControlKind::Slider) dialog->SliderSetPos(c.id, 5);
+            EXPECT_EQ(AccessibleName(widget), before) << dialog->TemplateId() << "/" << c.id;
+            const QString contents = QString::fromStdU16String(dialog->GetDlgItemText(c.id));
+            if (c.kind != res::ControlKind::PushButton && c.kind != res::ControlKind::Link) {
+                EXPECT_NE(AccessibleName(widget), contents) << dialog->TemplateId() << "/" << c.id;
+            }
+        }
+        dialog->ShowWindow(SW_HIDE);
+    }
 }
 
-TEST_F(AccessibilityTest, NamesFollowTheLanguage) {
+TEST_F(AccessibilityTest, AboutLinksAreLinksNamedAfterTheirWords) {
+    CLangIni lang;
+    CAboutDlg about(lang);
+    ASSERT_TRUE(about.Create(nullptr));
+    for (int id : {1065, 1066}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(about.DlgItemWidget(id));
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->role(), QAccessible::Link);
+        EXPECT_FALSE(face->text(QAccessible::Name).contains(u'<')) << id;
+        EXPECT_TRUE(face->state().focusable) << id;
+    }
+    EXPECT_EQ(AccessibleName(about.DlgItemWidget(1065)), QStringLiteral("www.tarvex.example"));
+}
+
+// The event a screen reader speaks is checked through AT-SPI (scripts/atspi-test.py):
+// the toolkit raises none here, without an accessibility bridge.
+TEST_F(AccessibilityTest, StatusLineIsAStatusBarNamedAfterItsMessage) {
+    Recorder({"detach"});
     CVelmoraDlg login;
     ASSERT_TRUE(login.Create(nullptr));
-    EXPECT_EQ(AccessibleName(login.DlgItemWidget(2004)), QStringLiteral("Connect device"));
     login.ShowWindow(SW_SHOW);
-    ChooseComboItem(login, 1019, 1);
-    EXPECT_EQ(AccessibleName(login.DlgItemWidget(2004)), QStringLiteral("Gerät verbinden"));
-    ExpectNamedAfterCaptions(login);
-    ExpectNamedAfterCaptions(*login.NormalSettingsDlg());
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(login.DlgItemWidget(1056));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::StatusBar);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("No recorder attached!"));
+    Recorder({"attach"});
+    login.SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Recorder attached."));
 }
 
 TEST_F(AccessibilityTest, PromptButtonsAreNamedAfterTheirTexts) {
