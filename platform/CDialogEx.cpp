@@ -396,14 +396,20 @@ bool CDialogEx::OnInitDialog() {
     return true;
 }
 
+// The default button takes the focus where there is one (Enter then presses it),
+// else the first tab stop.
 void CDialogEx::FocusFirstTabStop() {
     if (!m_widget) return;
+    QWidget* first = nullptr;
     for (QWidget* child : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->focusPolicy() & Qt::TabFocus && !child->isHidden() && child->isEnabled()) {
-            child->setFocus();
-            return;
+        if (!(child->focusPolicy() & Qt::TabFocus) || child->isHidden() || !child->isEnabled()) continue;
+        if (auto* button = As<QPushButton>(child); button && button->isDefault()) {
+            first = button;
+            break;
         }
+        if (!first) first = child;
     }
+    if (first) first->setFocus();
 }
 
 void CDialogEx::DoDataExchange() {}

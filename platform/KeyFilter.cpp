@@ -1,6 +1,7 @@
 #include "KeyFilter.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -34,9 +35,23 @@ void KeyFilter::InstallOnce() {
 
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-    const auto* widget = static_cast<QWidget*>(watched);
+    auto* widget = static_cast<QWidget*>(watched);
     CDialogEx* dialog = DialogWidget::DialogOf(widget->window());
     if (!dialog) return false;
-    const MSG msg{WM_KEYDOWN, VirtualKey(*static_cast<QKeyEvent*>(event)), 0};
-    return dialog->PreTranslate(msg);
+    const auto& key = *static_cast<QKeyEvent*>(event);
+    const MSG msg{WM_KEYDOWN, VirtualKey(key), 0};
+    if (dialog->PreTranslate(msg)) return true;
+    return OpensContextMenu(key) && ShowContextMenu(widget);
+}
+
+// Shift+F10 asks for the context menu, as the Menu key does.
+bool KeyFilter::OpensContextMenu(const QKeyEvent& key) {
+    return key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier;
+}
+
+bool KeyFilter::ShowContextMenu(QWidget* focus) {
+    const QPoint at = focus->rect().center();
+    QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+    QCoreApplication::sendEvent(focus, &menu);
+    return true;
 }

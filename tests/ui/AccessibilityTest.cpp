@@ -1,10 +1,13 @@
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
@@ -144,25 +147,81 @@ TEST_F(AccessibilityTest, CautionPromptTabOrderIsTheTemplateOrder) {
     EXPECT_EQ(seen, expected);
 }
 
-TEST_F(AccessibilityTest, AboutBoxTabOrderIsTheTemplateOrder) {
+// Records the links the About box opens instead of opening them.
+class LinkRecordingAbout : public CAboutDlg {
+public:
+    using CAboutDlg::CAboutDlg;
+    std::vector<std::pair<int, std::u16string>> opened;
+
+protected:
+    void OnLinkClicked(int id, const std::u16string& target) override { opened.emplace_back(id, target); }
+};
+
+int FocusedControl(CDialogEx& dialog) { return ControlId(dialog, dialog.Widget()->focusWidget()); }
+
+// Focus starts on OK; Tab and Shift+Tab pass each link once, as one stop.
+TEST_F(AccessibilityTest, AboutBoxKeyboardWalksLinkLinkOkAndRound) {
     CLangIni lang;
-    CAboutDlg about(lang);
+    LinkRecordingAbout about(lang);
     ASSERT_TRUE(about.Create(nullptr));
-    const std::vector<int> expected = {1065, 1066, 1};
-    EXPECT_EQ(TemplateTabStops(100), expected);
-    // Tab inside a link label walks its links, so the order is read from the
-    // focus chain here rather than by pressing Tab.
     about.ShowWindow(SW_SHOW);
     ProcessEvents();
-    std::vector<int> chain;
-    QWidget* window = about.Widget();
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled()) {
-            const int id = ControlId(about, w);
-            if (chain.empty() || chain.back() != id) chain.push_back(id);
-        }
+    EXPECT_EQ(FocusedControl(about), 1);
+    EXPECT_EQ(TemplateTabStops(100), (std::vector<int>{1065, 1066, 1}));
+    std::vector<int> forward;
+    std::vector<int> backward;
+    for (int i = 0; i < 4; ++i) {
+        PressKey(about, Qt::Key_Tab);
+        forward.push_back(FocusedControl(about));
     }
-    EXPECT_EQ(chain, expected);
+    for (int i = 0; i < 4; ++i) {
+        PressKey(about, Qt::Key_Backtab);
+        backward.push_back(FocusedControl(about));
+    }
+    EXPECT_EQ(forward, (std::vector<int>{1065, 1066, 1, 1065}));
+    EXPECT_EQ(backward, (std::vector<int>{1, 1066, 1065, 1}));
+}
+
+TEST_F(AccessibilityTest, EnterOnAFocusedLinkOpensIt) {
+    CLangIni lang;
+    LinkRecordingAbout about(lang);
+    ASSERT_TRUE(about.Create(nullptr));
+    about.ShowWindow(SW_SHOW);
+    for (const auto& [id, target] : {std::pair{1065, u"www.tarvex.example"}, std::pair{1066, u"support@tarvex.example"}}) {
+        about.DlgItemWidget(id)->setFocus();
+        PressKey(about, Qt::Key_Return);
+        ASSERT_FALSE(about.opened.empty());
+        EXPECT_EQ(about.opened.back(), std::make_pair(id, std::u16string(target)));
+    }
+    EXPECT_EQ(about.opened.size(), 2u);
+    EXPECT_TRUE(about.IsWindowVisible());
+}
+
+// The texts of the context menu that a key opens on the login window's focused button.
+std::vector<QString> ContextMenuByKey(CVelmoraDlg& login, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    std::vector<QString> items;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) items.push_back(action->text());
+        }
+        menu->close();
+    });
+    login.DlgItemWidget(2004)->setFocus();
+    QTest::keyClick(login.Widget()->focusWidget(), key, modifiers);
+    return items;
+}
+
+TEST_F(AccessibilityTest, ShiftF10OpensTheWindowsContextMenu) {
+    CVelmoraDlg login;
+    ASSERT_TRUE(login.Create(nullptr));
+    login.ShowWindow(SW_SHOW);
+    ProcessEvents();
+    const std::vector<QString> about = {QStringLiteral("&About Tarvex Connect")};
+    EXPECT_EQ(ContextMenuByKey(login, Qt::Key_F10, Qt::ShiftModifier), about);
+    // F10 alone opens nothing.
+    EXPECT_EQ(ContextMenuByKey(login, Qt::Key_F10, Qt::NoModifier), std::vector<QString>{});
 }
 
 // What a screen reader says for a control, in the demo's two languages.
