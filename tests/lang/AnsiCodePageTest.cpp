@@ -2,9 +2,12 @@
 #include <string>
 
 #include "AnsiCodePage.h"
+#include "CaseName.h"
 #include "TempWorkDir.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 struct FromWideCase {
     const char* name;
@@ -42,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         FromWideCase{"Utf8", "UTF-8", u"\u00E9\U0001F600", "\xC3\xA9\xF0\x9F\x98\x80"},
         FromWideCase{"LoneSurrogateUtf8", "UTF-8", u"a" + kLoneLow + u"b", "a?b"},
         FromWideCase{"UnknownCodeSetKeepsAscii", "NO-SUCH-CODE-SET", u"ab\u00E9", "ab?"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 struct ToWideCase {
     const char* name;
@@ -76,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ToWideCase{"EncodedSurrogateByteByByte", "UTF-8", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         ToWideCase{"StrayContinuationByte", "UTF-8", "a\x80\x80" "b", u"a\uFFFD\uFFFDb"},
         ToWideCase{"UnknownCodeSetReplacesNonAscii", "NO-SUCH-CODE-SET", "a\xE9", u"a\uFFFD"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 // Windows maps the C1 controls back to the bytes it decoded them from.
 TEST_F(TempWorkDir, UndefinedWindows1252BytesSurviveTheRoundTrip)

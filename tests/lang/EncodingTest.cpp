@@ -1,8 +1,11 @@
 #include "AnsiCodePage.h"
 #include "CLangIni.h"
+#include "CaseName.h"
 #include "TempWorkDir.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 // One set of texts with letters outside ASCII, saved in each encoding a
 // language file may come in. CRLF line ends, as Windows editors save them.
@@ -55,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodingCase{"Utf8WithBom", "\xEF\xBB\xBF" + Utf8(kTexts)},
                       EncodingCase{"Utf8", Utf8(kTexts)},
                       EncodingCase{"Windows1252", Latin1(kTexts)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST_F(TempWorkDir, StoresTextsInTheCodePageOfTheProcess)
 {

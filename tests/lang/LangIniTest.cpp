@@ -6,11 +6,14 @@
 
 #include "AnsiCodePage.h"
 #include "CLangIni.h"
+#include "CaseName.h"
 #include "TempWorkDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::PrintTo;
 
 class LangIniTest : public TempWorkDir {
 protected:
@@ -128,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "[LanguageType]\n0=End\n1=END\n2=end.\n3=end\n"
                          "[End]\n0=end\n[END]\n0=end\n[end.]\n0=end\n",
                          {"End", "END", "end."}, {0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 struct TextCase {
     const char* name;
@@ -165,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LongTextIsCutTo259", std::string(300, 'x'), {std::string(259, 'x'), "after"}},
         TextCase{"UnrepresentableCharactersBecomeQuestionMarks", "\xCE\xA9 \xE2\x82\xAC \xCF\x80",
                  {"? \x80 ?", "after"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 struct NumberCase {
     const char* name;
@@ -206,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"BlankAfterSignStops", "langsel=- 5", 0},
                       NumberCase{"TooLargeSaturates", "langsel=99999999999", INT_MAX},
                       NumberCase{"TooSmallSaturates", "langsel=-99999999999", INT_MIN}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST_F(LangIniTest, ItemCountsFollowTheParameterSectionOrder)
 {
@@ -270,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=-1\n", -1},
         SaveCase{"ZeroIsWritten", 0,
                  "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=0\n", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 struct SelectionCase {
     const char* name;
@@ -298,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, SelectionFallbackTest,
                                            SelectionCase{"NegativeFallsBackToFirst", "-1", 0},
                                            SelectionCase{"PastTheListFallsBackToFirst", "2", 0},
                                            SelectionCase{"NineteenFallsBackToFirst", "19", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 TEST_F(LangIniTest, NoLanguageSelectsAnEmptyTable)
 {
@@ -396,8 +399,9 @@ TEST_F(LangIniTest, LoadsUnderACurrentDirectoryLongerThan260Characters)
 }
 
 struct CodePageCase {
+    const char* name;
     const char* codeSet;
-    std::string name;
+    std::string displayName;  // the language's name as the code page gives it back
     TextMap texts;
 };
 
@@ -416,7 +420,7 @@ TEST_P(DisplayNameRoundTripTest, FindsTheSectionOnlyWhenTheCodePageHoldsTheName)
 
     CLangIni ini;
 
-    EXPECT_EQ(ini.m_mapLangName, Table({{0, c.name}}));
+    EXPECT_EQ(ini.m_mapLangName, Table({{0, c.displayName}}));
     ASSERT_EQ(ini.m_vecLangText.size(), 1u);
     EXPECT_EQ(ini.m_vecLangText[0], c.texts);
 }
@@ -424,14 +428,18 @@ TEST_P(DisplayNameRoundTripTest, FindsTheSectionOnlyWhenTheCodePageHoldsTheName)
 INSTANTIATE_TEST_SUITE_P(
     CodeSets, DisplayNameRoundTripTest,
     ::testing::Values(
-        CodePageCase{"WINDOWS-1252", "????????", EmptyTexts(300)},
-        CodePageCase{"UTF-8", "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",
-                     Table({{0, "\xCE\x9D\xCE\xB1\xCE\xB9"}})},
-        CodePageCase{"ISO-8859-7", "\xC5\xEB\xEB\xE7\xED\xE9\xEA\xDC", Table({{0, "\xCD\xE1\xE9"}})}),
-    [](const auto& info) {
-        std::string name = info.param.codeSet;
-        std::erase(name, '-');
-        return name;
-    });
+        CodePageCase{.name = "WINDOWS1252",
+                     .codeSet = "WINDOWS-1252",
+                     .displayName = "????????",
+                     .texts = EmptyTexts(300)},
+        CodePageCase{.name = "UTF8",
+                     .codeSet = "UTF-8",
+                     .displayName = "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC",
+                     .texts = Table({{0, "\xCE\x9D\xCE\xB1\xCE\xB9"}})},
+        CodePageCase{.name = "ISO88597",
+                     .codeSet = "ISO-8859-7",
+                     .displayName = "\xC5\xEB\xEB\xE7\xED\xE9\xEA\xDC",
+                     .texts = Table({{0, "\xCD\xE1\xE9"}})}),
+    ::testing::PrintToStringParamName());
 
 }  // namespace

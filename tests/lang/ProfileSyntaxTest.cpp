@@ -2,10 +2,13 @@
 
 #include <filesystem>
 
+#include "CaseName.h"
 #include "ProfileFile.h"
 #include "TempWorkDir.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 struct SyntaxCase {
     const char* name;
@@ -68,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"InvalidUtf8ReadInCodePage", "[A]\nk=caf\xE9\n", u"A", u"k", u"caf\u00E9"},
         SyntaxCase{"UndefinedCodePageByteIsItsControl", "[A]\nk=a\x81" "b\n", u"A", u"k", u"a\u0081b"},
         SyntaxCase{"BomOnlyInFirstPlace", "\xEF\xBB\xBF[A]\nk=\xEF\xBB\xBF\n", u"A", u"k", u"\uFEFF"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST_F(TempWorkDir, UnreadablePathsReadAsEmpty)
 {

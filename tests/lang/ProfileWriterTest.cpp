@@ -6,6 +6,7 @@
 
 #include "AnsiCodePage.h"
 #include "CLangIni.h"
+#include "CaseName.h"
 #include "ProfileFile.h"
 #include "ProfileWriter.h"
 #include "TempWorkDir.h"
@@ -13,6 +14,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::PrintTo;
 
 struct EditCase {
     const char* name;
@@ -72,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                  Utf16Le(u"[A]\r\nk=\u00FC\r\n[LanguageSel]\r\nlangsel=3\r\n")},
         EditCase{"KeepsUtf16BigEndian", Utf16Be(u"[LanguageSel]\nx=1\n"),
                  Utf16Be(u"[LanguageSel]\nx=1\nlangsel=3\n")}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 struct RefusedCase {
     const char* name;
@@ -100,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"EmptyKey", "[A]\n", u"A", u"", u"1"},
         RefusedCase{"EmptySection", "[A]\n", u"", u"k", u"1"},
         RefusedCase{"DamagedUtf16", Utf16Le(u"[A]\r\nk=1\r\n") + "x", u"A", u"k", u"2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 class ProfileWriterTest : public TempWorkDir {};
 
@@ -184,6 +187,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailedWriteCase{"MissingFileIsNotCreated", [] {}},
         FailedWriteCase{"DanglingLinkIsNotFollowed",
                         [] { fs::create_symlink("/nonexistent/lang.ini", TempWorkDir::LangIniPath()); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <string>
 
 #include "BringForwardMessage.h"
+#include "CaseName.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 struct ParseCase {
     const char* name;
@@ -46,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"carriageReturn", "raise\r\n", std::nullopt},
         ParseCase{"secondLine", "raise\nraise\n", std::nullopt},
         ParseCase{"overLongest", std::string(BringForwardMessage::kMaxBytes, 'r') + "\n", std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 struct FormatCase {
     const char* name;
@@ -71,6 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"tooLongTokenLeftOut", kLongestToken + "t", ""},
                       FormatCase{"tokenWithSpaceLeftOut", "a b", ""},
                       FormatCase{"tokenWithNewlineLeftOut", "a\nraise", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 }  // namespace

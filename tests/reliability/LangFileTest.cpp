@@ -7,15 +7,12 @@
 #include <vector>
 
 #include "CLangIni.h"
+#include "CaseName.h"
 #include "TempWorkDir.h"
 
 namespace {
 
-template <class Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
+using testsupport::PrintTo;
 
 #ifdef VELMORA_SANITIZED
 // The sanitizers make these loads many times slower: the sizes are scaled down there.
@@ -118,7 +115,7 @@ TEST_P(PathologicalLangFile, LoadsWithTheReadersResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PathologicalLangFile, ::testing::ValuesIn(kFileCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 // Garbage alone: no section is found, so every key reads as empty.
 TEST_F(TempWorkDir, GarbageAloneGivesTwentyEmptyLanguages) {
@@ -155,7 +152,7 @@ TEST_P(BoundedMemory, LoadFitsInOneGigabyteOfAddressSpace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BoundedMemory, ::testing::Values(kFileCases[0], kFileCases[2]),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 #endif
 
 }  // namespace

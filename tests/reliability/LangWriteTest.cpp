@@ -10,12 +10,15 @@
 #include <filesystem>
 #include <string>
 
+#include "CaseName.h"
 #include "ProfileWriter.h"
 #include "TempWorkDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::PrintTo;
 
 const std::string kBefore = "[LanguageType]\n0=A\n1=end\n[LanguageSel]\nlangsel=0\n";
 const std::string kAfter = "[LanguageType]\n0=A\n1=end\n[LanguageSel]\nlangsel=2\n";
@@ -186,6 +189,6 @@ TEST_P(LangWriteIdentity, KeepsTheFileItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LangWriteIdentity, ::testing::ValuesIn(kIdentityCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "WindowChainFixture.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace ids::more;
 using ids::normal::kClockField;
@@ -12,12 +15,7 @@ using ids::normal::kGetTime;
 using ids::normal::kOfficerNumber;
 using ids::normal::kSetting;
 
-template <class Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
-}
-const auto kCaseName = [](const auto& info) { return std::string(info.param.name); };
+const auto kCaseName = ::testing::PrintToStringParamName();
 
 using MalformedAnswers = WindowChainFixture;
 
@@ -48,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"fiftyBytesNoNul", "ABCDE-" + std::string(44, '9'), u"ABCDE", u"999999"},
                       IdCase{"longerThanTheBuffer", std::string(80, 'x'), u"xxxxx", u""},
                       IdCase{"blanksOnly", "      ", u"", u""}),
-    kCaseName);
+    ::testing::PrintToStringParamName());
 
 // ---- Clock values out of range, shown as "%4d-%02d-%02d %02d:%02d:%02d" -----
 
@@ -77,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"yearFiveDigits", "99999 12 31 23 59 61", u"99999-12-31 23:59:61"},
                       ClockCase{"extremes", "-2147483648 2147483647 0 0 0 0",
                                 u"-2147483648-2147483647-00 00:00:00"}),
-    kCaseName);
+    ::testing::PrintToStringParamName());
 
 // ---- Firmware version, read when the advanced window opens ------------------
 
@@ -102,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirmwareCase{"longerThanTheBuffer", std::string(49, 'G') + "HIJK", std::u16string(49, u'G') + u"H"},
                       // A byte that starts no character costs only itself, never the text.
                       FirmwareCase{"byteNotInTheCodePage", "V\x81" "1", u"V\uFFFD" "1"}),
-    kCaseName);
+    ::testing::PrintToStringParamName());
 
 // ---- Time zone and list indices far out of range -----------------------------
 
@@ -139,6 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
                       IndexCase{"firstGroupFarPast", "resolution", "100000", kResolutionBox, 0},
                       IndexCase{"secondGroupAllBits", "loop_record", "4294967295", kLoopRecordBox, -1},
                       IndexCase{"secondGroupFarPast", "loop_record", "100000", kLoopRecordBox, -1}),
-    kCaseName);
+    ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "CaseName.h"
 #include "DravinProtocol.h"
 #include "FileDescriptor.h"
 #include "RecorderFixture.h"
@@ -16,6 +17,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::PrintTo;
 
 constexpr char kNewPassword[] = "424242";
 
@@ -114,7 +117,7 @@ TEST_P(RefusedRecorderFolder, AnswersNothingAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedRecorderFolder, ::testing::ValuesIn(kRefusedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 // Files found at the temporary name are never written through: a new private
 // file takes their place.
@@ -222,7 +225,7 @@ TEST_P(BadJournal, NeitherBlocksNorCrashes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadJournal, ::testing::ValuesIn(kJournalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 // Without HOME the folder is the user's own home from the password database,
 // never a shared folder; a relative XDG_STATE_HOME is ignored.

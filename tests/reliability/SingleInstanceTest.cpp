@@ -19,11 +19,14 @@
 
 #include "BringForwardMessage.h"
 #include "BringForwardServer.h"
+#include "CaseName.h"
 #include "SingleInstance.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::PrintTo;
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -123,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  false},
                       FolderCase{"ownedByAnotherUser", GiveToNobody, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 // Without XDG_RUNTIME_DIR, whatever another user left at the shared name: the
 // tool takes its private folder under the cache folder and still works.
@@ -189,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  false},
                       FolderCase{"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
                                  false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST_F(SharedFolder, NoUsableFolderAtAllTakesNoLock) {
     ASSERT_EQ(::mkdir(Shared().c_str(), 0777), 0);
@@ -383,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadClientCase{"otherWord", "lower\n"},
                       BadClientCase{"endlessLine", std::string(4 * BringForwardMessage::kMaxBytes, 'r')},
                       BadClientCase{"binary", std::string("\0\xFF\n", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST_F(Channel, TheSendersActivationTokenReachesTheToolkit) {
     unsetenv(BringForwardMessage::kActivationTokenVariable);

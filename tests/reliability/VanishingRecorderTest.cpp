@@ -3,9 +3,12 @@
 #include <thread>
 #include <vector>
 
+#include "CaseName.h"
 #include "WindowChainFixture.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace ids::more;
 using ids::normal::kGetTime;
@@ -36,8 +39,6 @@ struct VanishCase {
     const char* delayed;  // the call during whose wait the recorder goes
     bool duringWrite;
 };
-
-void PrintTo(const VanishCase& c, std::ostream* out) { *out << c.name; }
 
 class VanishingRecorder : public WindowChainFixture, public ::testing::WithParamInterface<VanishCase> {
 protected:
@@ -84,6 +85,6 @@ TEST_P(VanishingRecorder, EveryLaterCallReportsAndTheLoginWindowTakesOver) {
 INSTANTIATE_TEST_SUITE_P(Cases, VanishingRecorder,
                          ::testing::Values(VanishCase{"duringReadAll", "get_Gps", false},
                                            VanishCase{"duringWriteAll", "set_Gps", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

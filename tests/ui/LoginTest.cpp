@@ -5,11 +5,14 @@
 #include "CMoreSettingDlg.h"
 #include "CNormalSettingsDlg.h"
 #include "CVelmoraDlg.h"
+#include "CaseName.h"
 #include "DesktopServices.h"
 #include "MessageBox.h"
 #include "UiTestEnv.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace ids::login;
 
@@ -178,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TrimCase{"NoBreakSpaceInUtf8", "C.UTF-8", u"\u00A01234\u202F"},
                       TrimCase{"NextLineAndTabInC", "C", u"\u0085\t1234"},
                       TrimCase{"LineSeparatorInUtf8", "C.UTF-8", u"1234\u2028\u205F"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST_F(LoginTest, DeviceChangesFollowTheRecorder) {
     CVelmoraDlg& login = Start();

@@ -11,10 +11,13 @@
 #include "CMoreSettingDlg.h"
 #include "CNormalSettingsDlg.h"
 #include "CVelmoraDlg.h"
+#include "CaseName.h"
 #include "ParamRanges.h"
 #include "UiTestEnv.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace ids::more;
 using ids::login::kConnect;
@@ -56,6 +59,9 @@ const Param kCodec{param::VideoCodecFormat, kVideoCodecFormatBox, "get_video_cod
                    kMsgVideoCodecFormatReadFailed, kMsgVideoCodecFormatWriteFailed};
 const Param kPreRecord{param::PreRecording, kPreRecordingBox, "get_pre_record", "set_pre_record",
                        kMsgPreRecordingReadFailed, kMsgPreRecordingWriteFailed};
+
+// Listings name a parameter by its getter.
+void PrintTo(const Param& p, std::ostream* out) { *out << p.get; }
 
 const std::vector<Param> kAllParams = {kResolution, kSplitTime, kGps,  kVolume, kQuality,
                                        kInfrared,   kWarning,   kLoop, kCodec,  kPreRecord};
@@ -221,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TimezoneReadCase{"Highest", "24", 12, "12", {}},
                       TimezoneReadCase{"AboveRange", "25", 8, " 8", {31}},
                       TimezoneReadCase{"AllBitsSet", "-1", 8, " 8", {31}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 struct SliderCase {
     const char* name;
@@ -250,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, SliderWriteTest,
                                            SliderCase{"MinusOne", -1, "-1", 11},
                                            SliderCase{"Leftmost", -12, "-12", 0},
                                            SliderCase{"Rightmost", 12, "12", 24}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 struct SliderKeyCase {
     const char* name;
@@ -279,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, SliderKeyTest,
                                            SliderKeyCase{"PageDownFromUtc", 0, Qt::Key_PageDown, -4, "-4"},
                                            SliderKeyCase{"PageUpStopsAtTheEnd", 10, Qt::Key_PageUp, 12, "12"},
                                            SliderKeyCase{"ArrowStepsOneHour", 0, Qt::Key_Right, 1, " 1"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 struct FirmwareTextCase {
     const char* name;
@@ -312,7 +318,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirmwareTextCase{"Latin1ByteUnder1252", "WINDOWS-1252", "VR-caf\xE9 1.0", u"VR-caf\u00E9 1.0"},
                       FirmwareTextCase{"UndefinedBytesUnder1252", "WINDOWS-1252", "V\x81\x8D\x8F\x90\x9D",
                                        u"V\u0081\u008D\u008F\u0090\u009D"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 // --- List parameters ---------------------------------------------------------
 
@@ -353,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstGroupCase{"GpsAtCount", kGps, std::nullopt, 2, 0},
                       FirstGroupCase{"QualityAtCountAfterHigh", kQuality, 2, 3, 2},
                       FirstGroupCase{"InfraredFarAboveAfterOn", kInfrared, 1, 4000000000u, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 struct SecondGroupCase {
     const char* name;
@@ -396,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
         SecondGroupCase{"LoopBelowThenAbove", kLoop, {{"loop_record", "0"}, {"loop_record", "9"}}, true, 0},
         SecondGroupCase{"LoopUnsupported", kLoop, {{"loop_record_supported", "0"}}, false, -1},
         SecondGroupCase{"LoopUnsupportedThenSupported", kLoop, {{"loop_record_supported", "0"}, {"loop_record_supported", "1"}}, true, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 class SecondGroupNeverReadTest : public MoreSettingsTest, public ::testing::WithParamInterface<Param> {};
 
@@ -414,9 +420,10 @@ TEST_P(SecondGroupNeverReadTest, BoxWithoutValueWritesMinusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SecondGroupNeverReadTest, ::testing::Values(kLoop, kCodec, kPreRecord),
-                         [](const auto& info) { return std::string(info.param.get); });
+                         ::testing::PrintToStringParamName());
 
 struct ZeroCountCase {
+    const char* name;
     const char* section;
     Param param;
     bool enabled;  // the recorder's default value then lies above or at the count
@@ -439,14 +446,24 @@ TEST_P(ZeroCountTest, BoxStaysEmptyAndItsSetGetsMinusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ZeroCountTest,
-                         ::testing::Values(ZeroCountCase{"Param_Gps", kGps, true},
-                                           ZeroCountCase{"Param_Loop_record", kLoop, true},
-                                           ZeroCountCase{"Param_Pre_recording", kPreRecord, false}),
-                         [](const auto& info) { return std::string(info.param.section); });
+                         ::testing::Values(ZeroCountCase{.name = "Param_Gps",
+                                                         .section = "Param_Gps",
+                                                         .param = kGps,
+                                                         .enabled = true},
+                                           ZeroCountCase{.name = "Param_Loop_record",
+                                                         .section = "Param_Loop_record",
+                                                         .param = kLoop,
+                                                         .enabled = true},
+                                           ZeroCountCase{.name = "Param_Pre_recording",
+                                                         .section = "Param_Pre_recording",
+                                                         .param = kPreRecord,
+                                                         .enabled = false}),
+                         ::testing::PrintToStringParamName());
 
 // A range holds 10 texts (2 for the two-valued lists); keys a language lacks count
 // as empty texts.
 struct ItemCountCase {
+    const char* name;
     const char* section;
     int count;
     bool fits;
@@ -475,14 +492,27 @@ TEST_P(ItemCountTest, CountBeyondTheTextsStopsBuildingAndOpening) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ItemCountTest,
-                         ::testing::Values(ItemCountCase{"Param_Resolution", 11, false},
-                                           ItemCountCase{"Param_Resolution", 10, true},
-                                           ItemCountCase{"Param_Photo_Resolution", 11, false},
-                                           ItemCountCase{"Param_Pre_recording", 3, false},
-                                           ItemCountCase{"Param_Screen_save", 11, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.section) + "_" + std::to_string(info.param.count);
-                         });
+                         ::testing::Values(ItemCountCase{.name = "Param_Resolution_11",
+                                                         .section = "Param_Resolution",
+                                                         .count = 11,
+                                                         .fits = false},
+                                           ItemCountCase{.name = "Param_Resolution_10",
+                                                         .section = "Param_Resolution",
+                                                         .count = 10,
+                                                         .fits = true},
+                                           ItemCountCase{.name = "Param_Photo_Resolution_11",
+                                                         .section = "Param_Photo_Resolution",
+                                                         .count = 11,
+                                                         .fits = false},
+                                           ItemCountCase{.name = "Param_Pre_recording_3",
+                                                         .section = "Param_Pre_recording",
+                                                         .count = 3,
+                                                         .fits = false},
+                                           ItemCountCase{.name = "Param_Screen_save_11",
+                                                         .section = "Param_Screen_save",
+                                                         .count = 11,
+                                                         .fits = true}),
+                         ::testing::PrintToStringParamName());
 
 // --- Failing calls -----------------------------------------------------------
 
@@ -569,7 +599,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteFailureCase{"OnlyTimezone", {"set_Timezone_info"}, {30, 27}},
                       WriteFailureCase{"OnlyGps", {"set_Gps"}, {16, 27}},
                       WriteFailureCase{"CodecAndTimezone", {"set_video_codec_format", "set_Timezone_info"}, {1, 30, 27}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 // --- Returning to the basic window ---------------------------------------------
 
@@ -635,7 +665,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReturnCase{"DroppedKeyIsAskedEmpty", false, Question::KeyDropped, Answer::Cancel, false},
                       ReturnCase{"ReturnWithoutQuestionText", false, Question::Missing, Answer::Cancel, true},
                       ReturnCase{"CloseBoxWithoutQuestionText", true, Question::Missing, Answer::Cancel, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 class ReturnAfterSetTest : public MoreSettingsTest, public ::testing::WithParamInterface<bool> {};
 
@@ -687,7 +717,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, RestoreDefaultsTest,
                          ::testing::Values(RestoreCase{"Cancelled", Answer::Cancel, false, {25}, 3},
                                            RestoreCase{"Restored", Answer::Ok, false, {25, 23}, 0},
                                            RestoreCase{"Failed", Answer::Ok, true, {25, 24}, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 // --- End to end -------------------------------------------------------------------
 

@@ -14,9 +14,12 @@
 #include "CMoreSettingDlg.h"
 #include "CNormalSettingsDlg.h"
 #include "CVelmoraDlg.h"
+#include "CaseName.h"
 #include "UiTestEnv.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using namespace ids::normal;
 using ids::kCautionTitleText;
@@ -49,13 +52,6 @@ std::time_t ParseClock(const std::u16string& wide) {
     parts.tm_mon -= 1;
     parts.tm_isdst = -1;
     return std::mktime(&parts);
-}
-
-// Every case table names its rows; failures print that name.
-template <class Case>
-    requires requires(const Case& c) { c.name; }
-void PrintTo(const Case& c, std::ostream* out) {
-    *out << c.name;
 }
 
 class NormalSettingsTest : public UiTest {
@@ -165,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(GetTimeCase{"accepted", "2030 12 31 23 59 58", false, u"2030-12-31 23:59:58", {}},
                       GetTimeCase{"yearPaddedToFour", "999 1 2 3 4 5", false, u" 999-01-02 03:04:05", {}},
                       GetTimeCase{"refused", "2030 12 31 23 59 58", true, u"2021-02-03 04:05:06", {100}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 struct SetTimeCase {
     const char* name;
@@ -207,7 +203,7 @@ TEST_P(SetTime, SendsThePcTimeAndShowsItBeforeReporting) {
 INSTANTIATE_TEST_SUITE_P(Cases, SetTime,
                          ::testing::Values(SetTimeCase{"accepted", false, {101}},
                                            SetTimeCase{"refused", true, {102}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 // ---- Password ------------------------------------------------------------------
 
@@ -268,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"changed", "Abc123", "xyz789", "xyz789", false, 107, "xyz789"},
         PasswordCase{"newDiffersOnlyInCase", "Abc123", "ABC123", "ABC123", false, 107, "ABC123"},
         PasswordCase{"refused", "Abc123", "xyz789", "xyz789", true, 108, kLoginPassword}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 TEST_F(NormalSettingsTest, SecondChangeInTheSessionTakesTheCurrentPasswordAsOld) {
     struct Step {
@@ -333,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"stored", "12345", "654321", false, 110, "12345-654321"},
                       IdCase{"notOnlyDigits", "ab c1", "X-y_z9", false, 110, "ab c1-X-y_z9"},
                       IdCase{"refused", "12345", "654321", true, 111, "VR001-000001"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 // ---- Enter U disk ---------------------------------------------------------------
 
@@ -372,7 +368,7 @@ TEST_P(EnterUDisk, ReportsAndLeavesTheRestToTheDeviceWatch) {
 INSTANTIATE_TEST_SUITE_P(Cases, EnterUDisk,
                          ::testing::Values(UDiskCase{"accepted", false, 112, true},
                                            UDiskCase{"refused", true, 113, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 // ---- Setting ------------------------------------------------------------------------
 
@@ -407,7 +403,7 @@ TEST_P(OpenSetting, HandsOverUnlessTheAdvancedReadStopsWithAnError) {
 INSTANTIATE_TEST_SUITE_P(Cases, OpenSetting,
                          ::testing::Values(SettingCase{"shown", 0, "", true},
                                            SettingCase{"readStopsWithError", 256, "get_firmware_version", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 // ---- Leaving and coming back ----------------------------------------------------------
 
@@ -444,7 +440,7 @@ TEST_P(Leave, KeepsEveryFieldAndTheNextLoginClearsThem) {
 INSTANTIATE_TEST_SUITE_P(Cases, Leave,
                          ::testing::Values(LeaveCase{"returnButton", [](CDialogEx& w) { Click(w, kReturn); }},
                                            LeaveCase{"closeBox", [](CDialogEx& w) { CloseBox(w); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 TEST_F(NormalSettingsTest, FieldsAreClearedWhenTheRecorderReadsFail) {
     CNormalSettingsDlg& normal = LogIn();
@@ -527,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftCase{"wrongOldReportsText105", "", kModify, {105}},
                       ShiftCase{"switchReportsTheFailureText113", "", kEnterUDisk, {113}},
                       ShiftCase{"failedSwitchEndsWithTheErrorBox", "enter_udisk", kEnterUDisk, {kErrorBox}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 // A file without the line 104 cannot leave that hole: an absent key loads as an
 // empty text, which keeps its place in the list.
@@ -551,11 +547,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShiftCase{"wrongOldReportsEmptyText", "", kModify, {kEmptyText}},
                       ShiftCase{"switchReportsText112", "", kEnterUDisk, {112}},
                       ShiftCase{"failedSwitchReportsText113", "enter_udisk", kEnterUDisk, {113}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::PrintToStringParamName());
 
 // ---- A language file gone during the run ----------------------------------------------
 
-class WithoutLanguageFile : public NormalSettingsTest, public ::testing::WithParamInterface<int> {};
+struct CommandCase {
+    const char* name;
+    int button;
+};
+
+class WithoutLanguageFile : public NormalSettingsTest, public ::testing::WithParamInterface<CommandCase> {};
 
 // Each command builds a prompt, and building one reads the file: the missing-file
 // path runs (in tests it throws, which the dialog layer shows as the error box).
@@ -564,12 +565,15 @@ TEST_P(WithoutLanguageFile, EveryCommandReachesTheMissingFilePath) {
     std::filesystem::remove(LangFile());
 
     PromptDriver prompts;
-    Click(normal, GetParam());
+    Click(normal, GetParam().button);
 
     EXPECT_EQ(prompts.Messages(), std::vector<std::u16string>{u"<error>"});
     EXPECT_TRUE(normal.IsWindowVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, WithoutLanguageFile, ::testing::Values(kGetTime, kReturn));
+INSTANTIATE_TEST_SUITE_P(Commands, WithoutLanguageFile,
+                         ::testing::Values(CommandCase{.name = "GetTime", .button = kGetTime},
+                                           CommandCase{.name = "Return", .button = kReturn}),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
