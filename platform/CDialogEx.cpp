@@ -48,11 +48,8 @@ T* As(QWidget* widget) {
 CDialogEx::CDialogEx(int templateId) : m_templateId(templateId) { Registry().push_back(this); }
 
 CDialogEx::~CDialogEx() {
-    if (m_widget) {
-        m_widget->Detach();
-        delete m_widget;
-        m_widget = nullptr;
-    }
+    if (m_widget) m_widget->Detach();
+    m_widget.reset();
     auto& dialogs = Registry();
     dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
 }
@@ -62,7 +59,7 @@ bool CDialogEx::BuildWindow(CDialogEx* owner) {
     if (!t || m_widget) return false;
     m_parent = owner;
     m_placed = false;
-    m_widget = new DialogWidget(*this, *t, nullptr);
+    m_widget = std::make_unique<DialogWidget>(*this, *t, nullptr);
     return true;
 }
 
@@ -112,11 +109,10 @@ void CDialogEx::DestroyWindow() {
     if (!m_widget) return;
     if (Observer()) Observer()(*this);
     Guarded([this] { OnDestroy(); });
-    DialogWidget* widget = m_widget;
-    m_widget = nullptr;
+    // Taken out first: the handlers the hiding triggers see no window.
+    const std::unique_ptr<DialogWidget> widget = std::move(m_widget);
     widget->Detach();
     widget->hide();
-    delete widget;
 }
 
 void CDialogEx::EndDialog(int result) {
@@ -213,7 +209,7 @@ void CDialogEx::AppendSystemMenuItem(unsigned commandId, const std::u16string& t
     if (m_widget) m_widget->AddMenuCommand(commandId, Q(text));
 }
 
-QWidget* CDialogEx::Widget() const { return m_widget; }
+QWidget* CDialogEx::Widget() const { return m_widget.get(); }
 
 QWidget* CDialogEx::DlgItemWidget(int id) const { return m_widget ? m_widget->Control(id) : nullptr; }
 

@@ -121,7 +121,7 @@ private:
 
     const int m_templateId;
     CDialogEx* m_parent = nullptr;
-    DialogWidget* m_widget = nullptr;
+    std::unique_ptr<DialogWidget> m_widget;
     bool m_modal = false;
     bool m_ended = false;
     int m_result = -1;
