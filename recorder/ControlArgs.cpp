@@ -22,20 +22,21 @@ constexpr Verb kVerbs[] = {
     {"help", Kind::Help, 0, 0},     {"attach", Kind::Attach, 0, 0},
     {"detach", Kind::Detach, 0, 0}, {"status", Kind::Status, 0, 0},
     {"set", Kind::Set, 2, 2},       {"fail", Kind::Fail, 1, 2},
-    {"delay", Kind::Delay, 2, 2},   {"journal", Kind::Journal, 0, 0},
-    {"reset", Kind::Reset, 0, 0},
+    {"ignore", Kind::Ignore, 1, 2}, {"delay", Kind::Delay, 2, 2},
+    {"journal", Kind::Journal, 0, 0}, {"reset", Kind::Reset, 0, 0},
 };
 
-bool ParseFailMode(const std::string& mode, int64_t& count, std::string& error) {
+bool ParseCountMode(const std::string& verb, const std::string& mode, int64_t& count,
+                    std::string& error) {
     if (mode == "once") {
         count = 1;
     } else if (mode == "always") {
         count = RecorderState::kFailAlways;
     } else if (mode == "clear") {
         count = 0;
-    } else if (!numbertext::Parse(mode, count) || count < 1 || count > ControlArgs::kMaxFailCount) {
-        error = "fail: expected once, always, clear or a count from 1 to " +
-                std::to_string(ControlArgs::kMaxFailCount) + ", not '" + mode + "'";
+    } else if (!numbertext::Parse(mode, count) || count < 1 || count > ControlArgs::kMaxCount) {
+        error = verb + ": expected once, always, clear or a count from 1 to " +
+                std::to_string(ControlArgs::kMaxCount) + ", not '" + mode + "'";
         return false;
     }
     return true;
@@ -44,6 +45,14 @@ bool ParseFailMode(const std::string& mode, int64_t& count, std::string& error) 
 bool CheckFunction(const std::string& name, std::string& error) {
     if (recorder::FindFunction(name)) return true;
     error = "unknown function '" + name + "' (see 'velmora-recorder help')";
+    return false;
+}
+
+// A function whose calls may change the recorder's memory; only those can be ignored.
+bool CheckChangingFunction(const std::string& name, std::string& error) {
+    if (!CheckFunction(name, error)) return false;
+    if (recorder::FindFunction(name)->changesMemory) return true;
+    error = "ignore: " + name + " stores nothing; only functions that change the recorder can be ignored";
     return false;
 }
 
@@ -63,7 +72,11 @@ bool ParseVerbArgs(const std::vector<std::string>& rest, ControlCommand& command
     case Kind::Fail:
         command.function = rest[0];
         return CheckFunction(rest[0], error) &&
-               ParseFailMode(rest.size() > 1 ? rest[1] : "once", command.failCount, error);
+               ParseCountMode("fail", rest.size() > 1 ? rest[1] : "once", command.count, error);
+    case Kind::Ignore:
+        command.function = rest[0];
+        return CheckChangingFunction(rest[0], error) &&
+               ParseCountMode("ignore", rest.size() > 1 ? rest[1] : "once", command.count, error);
     case Kind::Delay:
         command.function = rest[0];
         if (!CheckFunction(rest[0], error)) return false;
@@ -121,14 +134,17 @@ std::string ControlArgs::Usage() {
            "  set <field> <value>         store a raw value, in range or not\n"
            "  fail <function> [once|N|always|clear]\n"
            "                              make the next call(s) of a function answer false\n"
+           "  ignore <function> [once|N|always|clear]\n"
+           "                              make the next call(s) of a function that changes the\n"
+           "                              recorder answer true and store nothing\n"
            "  delay <function> <ms>       make a function answer after ms (0: at once)\n"
            "  journal                     print the call journal\n"
-           "  reset                       factory memory, no faults or delays, empty journal\n"
+           "  reset                       factory memory, no faults, ignores or delays, empty journal\n"
            "  help                        this text\n"
            "\n"
            "Fields:" + fields + "\n"
            "  clock takes six numbers \"year month day hour minute second\" (frozen there)\n"
-           "  or \"none\" (running again at clock_offset seconds from the PC's local time).\n"
+           "  or \"none\" (running again at clock_offset_ms milliseconds from the PC's local time).\n"
            "Functions: the protocol's function names, e.g. Login, get_id, set_Resolution.\n"
            "Exit status: 0 done, 1 the state folder could not be used, 2 bad arguments.\n";
 }

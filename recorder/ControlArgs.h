@@ -6,13 +6,14 @@
 
 // One command of the velmora-recorder control tool.
 struct ControlCommand {
-    enum class Kind { Help, Attach, Detach, Status, Set, Fail, Delay, Journal, Reset };
+    enum class Kind { Help, Attach, Detach, Status, Set, Fail, Ignore, Delay, Journal, Reset };
 
     Kind kind = Kind::Help;
     std::string field;     // set
     std::string value;     // set
-    std::string function;  // fail, delay
-    int64_t failCount = 0; // fail: calls to fail, RecorderState::kFailAlways, 0 to clear
+    std::string function;  // fail, ignore, delay
+    // fail, ignore: calls it affects, RecorderState::kFailAlways, 0 to clear
+    int64_t count = 0;
     uint32_t delayMs = 0;  // delay: 0 clears
 };
 
@@ -20,7 +21,7 @@ struct ControlCommand {
 class ControlArgs {
 public:
     static constexpr uint32_t kMaxDelayMs = 600000;
-    static constexpr int64_t kMaxFailCount = 1000000000;
+    static constexpr int64_t kMaxCount = 1000000000;
 
     // false with a message naming what is wrong when the words are not a command.
     static bool Parse(const std::vector<std::string>& args, ControlCommand& command,

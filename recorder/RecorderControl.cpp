@@ -1,5 +1,8 @@
 #include "RecorderControl.h"
 
+#include <optional>
+#include <string>
+
 #include "Journal.h"
 #include "StateCodec.h"
 #include "StateStore.h"
@@ -36,6 +39,8 @@ int Status(const StateStore& store, std::ostream& out, std::ostream& err) {
     out << "state_dir=" << store.Dir() << "\n";
     for (const auto& [name, value] : StateCodec::Describe(state)) out << name << "=" << value << "\n";
     out << "clock_now=" << RecorderState::ClockText(state.ClockNow()) << "\n";
+    const std::optional<int64_t> error = state.ClockErrorMs();
+    out << "clock_error_ms=" << (error ? std::to_string(*error) : "none") << "\n";
     return RecorderControl::kOk;
 }
 
@@ -51,12 +56,15 @@ void Change(const ControlCommand& command, RecorderState& state, std::string& er
         StateCodec::SetField(state, command.field, command.value, false, &error);
         break;
     case Kind::Fail:
-        if (command.failCount == 0) {
-            state.faults.erase(command.function);
+    case Kind::Ignore: {
+        auto& counts = command.kind == Kind::Fail ? state.faults : state.ignores;
+        if (command.count == 0) {
+            counts.erase(command.function);
         } else {
-            state.faults[command.function] = command.failCount;
+            counts[command.function] = command.count;
         }
         break;
+    }
     case Kind::Delay:
         if (command.delayMs == 0) {
             state.delays.erase(command.function);

@@ -28,27 +28,28 @@ enum class Access { Attached, Opened, LoggedIn };
 struct FunctionInfo {
     std::string_view name;
     Access access;
+    bool changesMemory;  // a call may change the recorder's memory
 };
 
 #define VELMORA_LIST_FUNCTION_INFO(fn, row) \
-    FunctionInfo{"get_" #fn, Access::LoggedIn}, FunctionInfo{"set_" #fn, Access::LoggedIn},
+    FunctionInfo{"get_" #fn, Access::LoggedIn, false}, FunctionInfo{"set_" #fn, Access::LoggedIn, true},
 
 // Every protocol function, in the library's order.
 inline constexpr std::array kFunctions = {
-    FunctionInfo{"Check_Device_state", Access::Attached},
-    FunctionInfo{"Open_Device", Access::Attached},
-    FunctionInfo{"Login", Access::Opened},
-    FunctionInfo{"alert_passwd", Access::LoggedIn},
-    FunctionInfo{"get_id", Access::LoggedIn},
-    FunctionInfo{"set_id", Access::LoggedIn},
-    FunctionInfo{"get_firmware_version", Access::LoggedIn},
-    FunctionInfo{"get_time", Access::LoggedIn},
-    FunctionInfo{"set_time", Access::LoggedIn},
-    FunctionInfo{"enter_udisk", Access::LoggedIn},
-    FunctionInfo{"restore_default", Access::LoggedIn},
+    FunctionInfo{"Check_Device_state", Access::Attached, false},
+    FunctionInfo{"Open_Device", Access::Attached, false},
+    FunctionInfo{"Login", Access::Opened, false},
+    FunctionInfo{"alert_passwd", Access::LoggedIn, true},
+    FunctionInfo{"get_id", Access::LoggedIn, false},
+    FunctionInfo{"set_id", Access::LoggedIn, true},
+    FunctionInfo{"get_firmware_version", Access::LoggedIn, false},
+    FunctionInfo{"get_time", Access::LoggedIn, false},
+    FunctionInfo{"set_time", Access::LoggedIn, true},
+    FunctionInfo{"enter_udisk", Access::LoggedIn, true},
+    FunctionInfo{"restore_default", Access::LoggedIn, true},
     VELMORA_LIST_PARAMS(VELMORA_LIST_FUNCTION_INFO)
-    FunctionInfo{"get_Timezone_info", Access::LoggedIn},
-    FunctionInfo{"set_Timezone_info", Access::LoggedIn},
+    FunctionInfo{"get_Timezone_info", Access::LoggedIn, false},
+    FunctionInfo{"set_Timezone_info", Access::LoggedIn, true},
 };
 
 #undef VELMORA_LIST_FUNCTION_INFO

@@ -9,13 +9,22 @@ namespace {
 constexpr int32_t kFirstYear = 2000;
 constexpr int32_t kLastYear = 2099;
 
-// The PC's local wall-clock time as seconds of a UTC calendar, so that offsets
-// and calendar parts convert without the time zone getting in the way.
-int64_t LocalWallSeconds() {
-    const std::time_t now = std::time(nullptr);
+constexpr int64_t kMsPerSecond = 1000;
+constexpr int64_t kNsPerMs = 1000000;
+
+// The PC's local wall-clock time as milliseconds of a UTC calendar, so that
+// offsets and calendar parts convert without the time zone getting in the way.
+int64_t LocalWallMs() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
-    localtime_r(&now, &local);
-    return timegm(&local);
+    localtime_r(&now.tv_sec, &local);
+    return static_cast<int64_t>(timegm(&local)) * kMsPerSecond + now.tv_nsec / kNsPerMs;
+}
+
+// Rounds towards minus infinity: the whole second a clock shows.
+int64_t FloorSeconds(int64_t ms) {
+    return ms / kMsPerSecond - (ms % kMsPerSecond < 0 ? 1 : 0);
 }
 
 bool IsLeap(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -59,9 +68,9 @@ void RecorderState::RestoreDefaults() {
 
 RecorderState::Clock RecorderState::ClockNow() const {
     if (clockRaw) return *clockRaw;
-    int64_t total = 0;
-    if (__builtin_add_overflow(LocalWallSeconds(), clockOffset, &total)) return {};
-    const auto seconds = static_cast<std::time_t>(total);
+    int64_t totalMs = 0;
+    if (__builtin_add_overflow(LocalWallMs(), clockOffsetMs, &totalMs)) return {};
+    const auto seconds = static_cast<std::time_t>(FloorSeconds(totalMs));
     std::tm parts{};
     if (!gmtime_r(&seconds, &parts)) return {};
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
@@ -70,9 +79,15 @@ RecorderState::Clock RecorderState::ClockNow() const {
 
 bool RecorderState::SetClock(const Clock& clock) {
     if (!ValidClock(clock)) return false;
-    clockOffset = ClockSeconds(clock) - LocalWallSeconds();
+    clockOffsetMs = ClockSeconds(clock) * kMsPerSecond - LocalWallMs();
     clockRaw.reset();
     return true;
+}
+
+std::optional<int64_t> RecorderState::ClockErrorMs() const {
+    if (!clockRaw) return clockOffsetMs;
+    if (!ValidClock(*clockRaw)) return std::nullopt;
+    return ClockSeconds(*clockRaw) * kMsPerSecond - LocalWallMs();
 }
 
 std::string RecorderState::ClockText(const Clock& c) {

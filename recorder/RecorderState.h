@@ -15,7 +15,7 @@ public:
     static constexpr const char* kDefaultPassword = "000000";
     static constexpr const char* kDefaultIdText = "VR001-000001";
     static constexpr const char* kDefaultFirmware = "VR-1.0.1 2024-05-17";
-    // A fault count that never runs out.
+    // A fault or ignore count that never runs out.
     static constexpr int64_t kFailAlways = -1;
 
     using Clock = std::array<int32_t, 6>;  // year, month, day, hour, minute, second
@@ -26,10 +26,15 @@ public:
     void RestoreDefaults();
 
     // The recorder's clock now: the frozen raw value if one is set, else the PC's
-    // local time plus the offset.
+    // local time plus the offset, in whole seconds.
     Clock ClockNow() const;
+    // The recorder's clock minus the PC's local time now, in milliseconds; empty
+    // for a frozen clock that is no calendar time.
+    std::optional<int64_t> ClockErrorMs() const;
     // Sets the clock to a valid calendar time of the recorder's range; false and
-    // no change otherwise.
+    // no change otherwise. Like a real clock chip, it starts the given whole second
+    // at the moment of the call, so it is behind by the part of the PC's current
+    // second that had passed.
     bool SetClock(const Clock& clock);
     static std::string ClockText(const Clock& clock);
 
@@ -43,8 +48,8 @@ public:
     std::string idText = kDefaultIdText;
     std::string firmwareVersion = kDefaultFirmware;
 
-    // Recorder clock minus the PC's local wall clock, in seconds.
-    int64_t clockOffset = 0;
+    // Recorder clock minus the PC's local wall clock, in milliseconds.
+    int64_t clockOffsetMs = 0;
     // A clock frozen at raw values (set by the control tool, possibly out of range).
     std::optional<Clock> clockRaw;
 
@@ -55,6 +60,9 @@ public:
 
     // Function name -> calls still to fail (kFailAlways: until cleared).
     std::map<std::string, int64_t> faults;
+    // Function name -> calls still to answer true without storing anything
+    // (kFailAlways: until cleared).
+    std::map<std::string, int64_t> ignores;
     // Function name -> milliseconds to wait before answering.
     std::map<std::string, uint32_t> delays;
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 
 #include "NumberText.h"
 #include "RecorderFunctions.h"
@@ -116,7 +117,7 @@ std::vector<Field> BuildFields() {
         TextField("password", &RecorderState::password, true),
         TextField("id_text", &RecorderState::idText, false),
         TextField("firmware_version", &RecorderState::firmwareVersion, false),
-        NumberField("clock_offset", &RecorderState::clockOffset, false),
+        NumberField("clock_offset_ms", &RecorderState::clockOffsetMs, false),
         {"clock", false, false, ClockText, SetClock},
     };
     for (int row = 0; row < param::RowCount; ++row) {
@@ -140,24 +141,52 @@ const std::vector<Field>& Fields() {
 }
 
 constexpr std::string_view kFailPrefix = "fail.";
+constexpr std::string_view kIgnorePrefix = "ignore.";
 constexpr std::string_view kDelayPrefix = "delay.";
 
-// Fault and delay lines of the file: "fail.<function>=<count>", "delay.<function>=<ms>".
+using Counts = std::map<std::string, int64_t> RecorderState::*;
+
+// The test controls counted in calls, by the prefix of their lines.
+struct CountedControl {
+    std::string_view prefix;
+    Counts counts;
+    bool changingFunctionsOnly;  // only a call that stores something can be ignored
+};
+
+constexpr CountedControl kCountedControls[] = {
+    {kFailPrefix, &RecorderState::faults, false},
+    {kIgnorePrefix, &RecorderState::ignores, true},
+};
+
+bool IsControl(std::string_view name) {
+    return name.starts_with(kFailPrefix) || name.starts_with(kIgnorePrefix) ||
+           name.starts_with(kDelayPrefix);
+}
+
+std::string CountText(int64_t count) {
+    return count == RecorderState::kFailAlways ? "always" : std::to_string(count);
+}
+
+// Fault, ignore and delay lines of the file: "fail.<function>=<count>",
+// "ignore.<function>=<count>", "delay.<function>=<ms>".
 bool SetControl(RecorderState& s, std::string_view name, std::string_view value) {
-    const bool isFail = name.starts_with(kFailPrefix);
-    const std::string_view function = name.substr(isFail ? kFailPrefix.size() : kDelayPrefix.size());
-    if (!recorder::FindFunction(function)) return false;
-    if (isFail) {
+    for (const CountedControl& control : kCountedControls) {
+        if (!name.starts_with(control.prefix)) continue;
+        const std::string_view function = name.substr(control.prefix.size());
+        const recorder::FunctionInfo* info = recorder::FindFunction(function);
         int64_t count = 0;
-        if (!numbertext::Parse(value, count) || (count < 1 && count != RecorderState::kFailAlways)) {
+        if (!info || (control.changingFunctionsOnly && !info->changesMemory) ||
+            !numbertext::Parse(value, count) ||
+            (count < 1 && count != RecorderState::kFailAlways)) {
             return false;
         }
-        s.faults[std::string(function)] = count;
-    } else {
-        uint32_t ms = 0;
-        if (!numbertext::Parse(value, ms) || ms == 0) return false;
-        s.delays[std::string(function)] = ms;
+        (s.*control.counts)[std::string(function)] = count;
+        return true;
     }
+    const std::string_view function = name.substr(kDelayPrefix.size());
+    uint32_t ms = 0;
+    if (!recorder::FindFunction(function) || !numbertext::Parse(value, ms) || ms == 0) return false;
+    s.delays[std::string(function)] = ms;
     return true;
 }
 
@@ -165,7 +194,7 @@ bool SetControl(RecorderState& s, std::string_view name, std::string_view value)
 
 bool StateCodec::SetField(RecorderState& state, std::string_view name, std::string_view value,
                           bool fromFile, std::string* error) {
-    if (fromFile && (name.starts_with(kFailPrefix) || name.starts_with(kDelayPrefix))) {
+    if (fromFile && IsControl(name)) {
         return SetControl(state, name, value);
     }
     for (const Field& field : Fields()) {
@@ -198,8 +227,10 @@ std::string StateCodec::Serialise(const RecorderState& state) {
     for (const Field& field : Fields()) {
         out += field.name + "=" + textescape::Escape(field.get(state)) + "\n";
     }
-    for (const auto& [function, count] : state.faults) {
-        out += std::string(kFailPrefix) + function + "=" + std::to_string(count) + "\n";
+    for (const CountedControl& control : kCountedControls) {
+        for (const auto& [function, count] : state.*control.counts) {
+            out += std::string(control.prefix) + function + "=" + std::to_string(count) + "\n";
+        }
     }
     for (const auto& [function, ms] : state.delays) {
         out += std::string(kDelayPrefix) + function + "=" + std::to_string(ms) + "\n";
@@ -220,9 +251,10 @@ std::vector<std::pair<std::string, std::string>> StateCodec::Describe(const Reco
     for (const Field& field : Fields()) {
         rows.emplace_back(field.name, field.secret ? kMask : textescape::Escape(field.get(state)));
     }
-    for (const auto& [function, count] : state.faults) {
-        rows.emplace_back(std::string(kFailPrefix) + function,
-                          count == RecorderState::kFailAlways ? "always" : std::to_string(count));
+    for (const CountedControl& control : kCountedControls) {
+        for (const auto& [function, count] : state.*control.counts) {
+            rows.emplace_back(std::string(control.prefix) + function, CountText(count));
+        }
     }
     for (const auto& [function, ms] : state.delays) {
         rows.emplace_back(std::string(kDelayPrefix) + function, std::to_string(ms) + " ms");

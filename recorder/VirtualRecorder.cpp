@@ -42,16 +42,19 @@ bool VirtualRecorder::Call(std::string_view function, const std::string& args, c
 
     std::lock_guard guard(m_mutex);
     bool result = false;
+    bool ignored = false;
     std::string answer;
     const bool stored = store.Update([&](RecorderState& state) {
-        result = !ConsumeFault(state, function) && Permitted(state, store.Dir(), info->access) &&
-                 body(state, answer);
+        if (Consume(state.faults, function) || !Permitted(state, store.Dir(), info->access)) return;
+        // An ignored call says it was done, like a device that drops a write.
+        ignored = info->changesMemory && Consume(state.ignores, function);
+        result = ignored || body(state, answer);
     });
     // The folder could not be used (see StateStore::Problem): nothing more goes into it.
     if (!stored) return false;
     Journal(store.JournalPath())
         .Append(std::string(function) + "(" + args + ") -> " + (result ? "true" : "false") +
-                (result && !answer.empty() ? " " + answer : ""));
+                (result && !answer.empty() ? " " + answer : "") + (ignored ? " (ignored)" : ""));
     return result;
 }
 
@@ -64,12 +67,10 @@ bool VirtualRecorder::Permitted(const RecorderState& state, const std::string& d
     return open && (access == recorder::Access::Opened || m_session.loggedIn);
 }
 
-bool VirtualRecorder::ConsumeFault(RecorderState& state, std::string_view function) {
-    const auto fault = state.faults.find(std::string(function));
-    if (fault == state.faults.end()) return false;
-    if (fault->second != RecorderState::kFailAlways && --fault->second <= 0) {
-        state.faults.erase(fault);
-    }
+bool VirtualRecorder::Consume(std::map<std::string, int64_t>& counts, std::string_view function) {
+    const auto entry = counts.find(std::string(function));
+    if (entry == counts.end()) return false;
+    if (entry->second != RecorderState::kFailAlways && --entry->second <= 0) counts.erase(entry);
     return true;
 }
 

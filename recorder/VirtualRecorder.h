@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -52,7 +53,8 @@ private:
 
     bool Call(std::string_view function, const std::string& args, const Body& body);
     bool Permitted(const RecorderState& state, const std::string& dir, recorder::Access access);
-    static bool ConsumeFault(RecorderState& state, std::string_view function);
+    // Takes one call off the function's count; false when it has none.
+    static bool Consume(std::map<std::string, int64_t>& counts, std::string_view function);
     bool WaitIfDelayed(const std::string& dir, std::string_view function);
 
     std::mutex m_mutex;

@@ -138,12 +138,12 @@ key space
 wait_journal 'get_time\(.*\) -> true' "$n"
 
 step "set the clock: Tab to set, space"
-recorder set clock_offset 3600 >/dev/null
+recorder set clock_offset_ms 3600000 >/dev/null
 n=$(journal_count 'set_time\(.*\) -> true')
 key Tab space
 wait_journal 'set_time\(.*\) -> true' "$n"
-offset=$(field clock_offset)
-[ "${offset#-}" -le 5 ] || fail "the clock was not set to the PC's time (offset $offset)"
+offset=$(field clock_offset_ms)
+[ "${offset#-}" -le 5000 ] || fail "the clock was not set to the PC's time (offset $offset ms)"
 answer_prompt "Basic settings" 4-prompt-clock-set
 
 step "store the ID numbers: Tab to the device ID, type, Tab, type, Tab to set, space"

@@ -35,6 +35,10 @@ TEST(ControlArgs, CommandsParse) {
         {{"fail", "get_id", "7"}, Kind::Fail, "get_id", 7},
         {{"fail", "get_id", "always"}, Kind::Fail, "get_id", RecorderState::kFailAlways},
         {{"fail", "get_id", "clear"}, Kind::Fail, "get_id", 0},
+        {{"ignore", "set_Gps"}, Kind::Ignore, "set_Gps", 1},
+        {{"ignore", "set_time", "3"}, Kind::Ignore, "set_time", 3},
+        {{"ignore", "alert_passwd", "always"}, Kind::Ignore, "alert_passwd", RecorderState::kFailAlways},
+        {{"ignore", "set_id", "clear"}, Kind::Ignore, "set_id", 0},
         {{"delay", "set_pre_record", "250"}, Kind::Delay, "set_pre_record", 250},
         {{"delay", "set_pre_record", "0"}, Kind::Delay, "set_pre_record", 0},
     };
@@ -45,7 +49,7 @@ TEST(ControlArgs, CommandsParse) {
         ASSERT_TRUE(ControlArgs::Parse(c.args, command, error)) << error;
         EXPECT_EQ(command.kind, c.kind);
         EXPECT_EQ(c.kind == Kind::Set ? command.field : command.function, c.subject);
-        EXPECT_EQ(c.kind == Kind::Delay ? command.delayMs : command.failCount, c.number);
+        EXPECT_EQ(c.kind == Kind::Delay ? command.delayMs : command.count, c.number);
     }
 }
 
@@ -65,6 +69,11 @@ TEST(ControlArgs, BadCommandsAreNamed) {
         {{"fail", "Login", "0"}, "not '0'"},
         {{"fail", "Login", "-1"}, "not '-1'"},
         {{"fail", "Login", "twice"}, "not 'twice'"},
+        {{"ignore"}, "ignore: wrong number"},
+        {{"ignore", "get_Gps"}, "get_Gps stores nothing"},
+        {{"ignore", "Login"}, "Login stores nothing"},
+        {{"ignore", "set_gps"}, "unknown function 'set_gps'"},
+        {{"ignore", "set_Gps", "0"}, "ignore: expected once, always, clear"},
         {{"delay", "Login"}, "delay: wrong number"},
         {{"delay", "Login", "-5"}, "not '-5'"},
         {{"delay", "Login", "600001"}, "not '600001'"},
@@ -80,8 +89,8 @@ TEST(ControlArgs, BadCommandsAreNamed) {
 
 TEST(ControlArgs, UsageNamesEveryCommandAndField) {
     const std::string usage = ControlArgs::Usage();
-    for (const char* command : {"attach", "detach", "status", "set", "fail", "delay", "journal",
-                                "reset"}) {
+    for (const char* command : {"attach", "detach", "status", "set", "fail", "ignore", "delay",
+                                "journal", "reset"}) {
         EXPECT_NE(usage.find(std::string("  ") + command + " "), std::string::npos) << command;
     }
     for (const std::string& field : StateCodec::SettableFields()) {

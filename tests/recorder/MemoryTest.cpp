@@ -203,10 +203,10 @@ TEST_F(RecorderMemory, InvalidClockSetsChangeNothing) {
         {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, 60}, {1999, 12, 31, 0, 0, 0},
         {2100, 1, 1, 0, 0, 0},  {-1, 1, 1, 0, 0, 0},    {2024, 1, 1, -1, 0, 0},
     };
-    Control({"set", "clock_offset", "1000"});
+    Control({"set", "clock_offset_ms", "1000"});
     for (const auto& c : cases) {
         EXPECT_FALSE(set_time(c[0], c[1], c[2], c[3], c[4], c[5])) << c[0] << "-" << c[1];
-        EXPECT_EQ(State().clockOffset, 1000);
+        EXPECT_EQ(State().clockOffsetMs, 1000);
     }
 }
 

@@ -15,7 +15,7 @@ RecorderState Changed() {
     state.password = "ab=c\\d";
     state.idText = std::string("A\nB\"C\x01\xff", 7);
     state.firmwareVersion = "";
-    state.clockOffset = -3600;
+    state.clockOffsetMs = -3600250;
     state.clockRaw = RecorderState::Clock{99999, 13, 0, -1, 61, 61};
     state.params[param::Resolution] = 4294967295u;
     state.params[param::Gps] = 1;
@@ -23,6 +23,8 @@ RecorderState Changed() {
     state.timezone = 25;
     state.faults["get_id"] = RecorderState::kFailAlways;
     state.faults["Login"] = 3;
+    state.ignores["set_Gps"] = RecorderState::kFailAlways;
+    state.ignores["set_time"] = 2;
     state.delays["get_Gps"] = 250;
     return state;
 }
@@ -69,8 +71,11 @@ TEST(StateCodec, MalformedFilesKeepWhatParses) {
 TEST(StateCodec, BadControlLinesAreIgnored) {
     const RecorderState state = StateCodec::Parse(
         "fail.no_such=1\nfail.Login=0\nfail.get_id=-5\ndelay.Login=0\ndelay.get_id=x\n"
-        "fail.Open_Device=2\ndelay.get_Gps=10\n");
+        "fail.Open_Device=2\ndelay.get_Gps=10\n"
+        "ignore.get_Gps=1\nignore.no_such=1\nignore.set_id=0\nignore.set_Gps=-1\n");
     EXPECT_EQ(state.faults, (std::map<std::string, int64_t>{{"Open_Device", 2}}));
+    EXPECT_EQ(state.ignores, (std::map<std::string, int64_t>{{"set_Gps", RecorderState::kFailAlways}}))
+        << "a call that stores nothing cannot be ignored";
     EXPECT_EQ(state.delays, (std::map<std::string, uint32_t>{{"get_Gps", 10}}));
 }
 
@@ -91,7 +96,8 @@ TEST(StateCodec, ToolSettingsAreCheckedAndExplained) {
         {"clock", "2024 1 1 0 0", false, "six numbers"},
         {"clock", "2024 1 1 0 0 0 0", false, "six numbers"},
         {"clock", "none", true, ""},
-        {"clock_offset", "-86400", true, ""},
+        {"clock_offset_ms", "-86400000", true, ""},
+        {"clock_offset_ms", "1.5", false, "not a number"},
         {"attached", "1", false, "attach"},
         {"generation", "3", false, "attach"},
         {"photo_resolution", "1", false, "unknown field"},
