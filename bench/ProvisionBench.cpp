@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "ApplyRun.h"
@@ -26,7 +28,8 @@ constexpr double kOwnCostBoundMs = 10;
 constexpr double kClockMedianBoundMs = 10;
 constexpr double kClockMaxBoundMs = 30;
 constexpr int kClockSets = 20;
-constexpr int kRandomSets = 5;
+constexpr int kRandomSets = 20;
+constexpr double kRandomMeanMs = 500;
 constexpr char kPassword[] = "000000";
 constexpr char kProfileText[] =
     "[parameters]\nresolution = 2\ngps = 1\nsound_volume = 3\nvideo_quality = 2\ninfrared = 1\n"
@@ -102,13 +105,15 @@ void BM_Provision_OneRecorder(benchmark::State& state) {
 }
 BENCHMARK(BM_Provision_OneRecorder)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// The recorder's clock error right after a set, as its control tool reports it.
-double ClockErrorMs() {
+// The recorder's clock error right after a set, as its control tool reports it;
+// empty when the status has none.
+std::optional<double> ClockErrorMs() {
+    constexpr std::string_view kKey = "clock_error_ms=";
     std::istringstream status(Control({"status"}));
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("clock_error_ms=", 0) == 0) return std::stod(line.substr(15));
+        if (line.starts_with(kKey) && line != std::string(kKey) + "none") return std::stod(line.substr(kKey.size()));
     }
-    return -1;
+    return std::nullopt;
 }
 
 std::vector<double> ClockErrors(int sets, bool wholeSecond) {
@@ -127,7 +132,7 @@ std::vector<double> ClockErrors(int sets, bool wholeSecond) {
             second = time(nullptr);
         }
         session.SetClock(Clock::LocalTime(second));
-        errors.push_back(std::abs(ClockErrorMs()));
+        errors.push_back(std::abs(ClockErrorMs().value_or(0)));
     }
     return errors;
 }
@@ -142,7 +147,7 @@ const char* Verdict(bool holds) { return holds ? "holds" : "MISSED"; }
 
 void ReportClock() {
     const std::string workspace = MakeWorkspace();
-    if (ClockErrorMs() < 0) {
+    if (!ClockErrorMs()) {
         std::printf("clock error: the recorder's status has no clock_error_ms\n");
         return;
     }
@@ -156,7 +161,9 @@ void ReportClock() {
                 median, kClockMedianBoundMs, Verdict(median <= kClockMedianBoundMs));
     std::printf("clock error after %d sets at a whole second: largest %.1f ms (bound <= %.0f ms): %s\n", kClockSets,
                 worst, kClockMaxBoundMs, Verdict(worst <= kClockMaxBoundMs));
-    std::printf("clock error sent at a random moment (%d sets): mean %.0f ms, for comparison\n", kRandomSets, mean);
+    std::printf("clock error after %d sets sent at a random moment: mean %.0f ms (about %.0f ms expected: "
+                "half a second lost on average)\n",
+                kRandomSets, mean, kRandomMeanMs);
     std::filesystem::remove_all(workspace);
 }
 

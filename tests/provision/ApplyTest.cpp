@@ -154,6 +154,12 @@ const Failure kFailures[] = {
     {"ParameterTheRecorderLacks", {{"set", "loop_record_supported", "0"}}, 1,
      "loop_record: the recorder lacks it; nothing was written", true},
     {"RefusedRead", {{"fail", "get_Infrared", "always"}}, 1, "read: the recorder refused it", true},
+    {"IgnoredSetCaughtByTheReadBack", {{"ignore", "set_Resolution"}}, 1,
+     "read back differs: resolution is 0 (2304x1296 30fps), not 2 (1280x720 60fps)", false},
+    {"IgnoredNumbersCaughtByTheReadBack", {{"ignore", "set_id"}}, 1, "read back differs: numbers are VR001-000001",
+     false},
+    {"IgnoredTimeZoneCaughtByTheReadBack", {{"ignore", "set_Timezone_info"}}, 1,
+     "read back differs: timezone is 0, not +3", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recorders, FailureTest, ::testing::ValuesIn(kFailures),
@@ -212,13 +218,22 @@ TEST_F(ApplyTest, ChangesThePasswordAndLogsInWithIt) {
 }
 
 TEST_F(ApplyTest, SetsTheClock) {
-    Control({"set", "clock_offset", "-3600"});
+    Control({"set", "clock_offset_ms", "-3600000"});
     const Run run = Program({"apply", Write("p.toml", "[clock]\nset = true\n")});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const auto record = AuditRecords().at(0);
     EXPECT_EQ(record["clock_difference_before_s"], -3600);
     EXPECT_LE(std::abs(record["clock_difference_after_s"].get<int>()), 1);
     EXPECT_EQ(record["pc_clock_synchronised"], Clock::PcSynchronised());
+}
+
+TEST_F(ApplyTest, IgnoredClockSetCaughtByTheReadBack) {
+    Control({"set", "clock_offset_ms", "-3600000"});
+    Control({"ignore", "set_time"});
+    const Run run = Program({"apply", Write("p.toml", "[clock]\nset = true\n")});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "FAILED: read back differs: clock is -3600 s from the PC's")) << run.out;
+    EXPECT_EQ(AuditRecords().at(0)["clock_difference_after_s"], -3600);
 }
 
 TEST_F(ApplyTest, RequireSyncedClockRefusesAnUnsynchronisedPc) {
