@@ -1,56 +1,35 @@
 #include "DeviceWatcher.h"
 
-#include <libudev.h>
-
-#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <algorithm>
 
 #include "CDialogEx.h"
 #include "DeviceCalls.h"
 
-DeviceWatcher::DeviceWatcher() {
-    WatchUdev();
-    WatchRecorderFolder();
+DeviceWatcher::DeviceWatcher() : DeviceWatcher(std::make_unique<DeviceWatch>()) {}
+
+DeviceWatcher::DeviceWatcher(DeviceWatch::Timing timing)
+    : DeviceWatcher(std::make_unique<DeviceWatch>(DeviceEventFolder(), timing)) {}
+
+DeviceWatcher::DeviceWatcher(std::unique_ptr<DeviceWatch> watch) : m_watch(std::move(watch)) {
+    m_settle.setSingleShot(true);
+    // A coarse timer may fire early, before the change is due.
+    m_settle.setTimerType(Qt::PreciseTimer);
+    connect(&m_settle, &QTimer::timeout, this, [this] { Poll(); });
+    if (m_watch->Fd() < 0) return;
+    m_notifier = std::make_unique<QSocketNotifier>(m_watch->Fd(), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Poll(); });
 }
 
-DeviceWatcher::~DeviceWatcher() {
-    m_notifier.reset();
-    if (m_monitor) udev_monitor_unref(m_monitor);
-    if (m_udev) udev_unref(m_udev);
-}
+DeviceWatcher::~DeviceWatcher() = default;
 
-void DeviceWatcher::WatchUdev() {
-    m_udev = udev_new();
-    if (!m_udev) return;
-    m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
-    if (!m_monitor) return;
-    udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "usb", nullptr);
-    if (udev_monitor_enable_receiving(m_monitor) < 0) return;
-    m_notifier = std::make_unique<QSocketNotifier>(udev_monitor_get_fd(m_monitor), QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { OnUdevReadable(); });
-}
-
-void DeviceWatcher::OnUdevReadable() {
-    bool changed = false;
-    while (udev_device* device = udev_monitor_receive_device(m_monitor)) {
-        const char* action = udev_device_get_action(device);
-        const std::string_view what = action ? action : "";
-        changed = changed || what == "add" || what == "remove";
-        udev_device_unref(device);
-    }
+// The timer is set before the dialogs hear of the change: a handler that runs
+// an event loop of its own still lets the next change through.
+void DeviceWatcher::Poll() {
+    m_settle.stop();
+    const bool changed = m_watch->TakeChange();
+    if (m_watch->Pending()) m_settle.start(m_watch->SettleDelayMs());
     if (changed) BroadcastDeviceChange();
-}
-
-// The virtual recorder names a folder whose entries change on attach and detach;
-// another protocol library simply lacks it.
-void DeviceWatcher::WatchRecorderFolder() {
-    const std::string folder = DeviceEventFolder();
-    if (folder.empty()) return;
-    m_folderWatcher = std::make_unique<QFileSystemWatcher>();
-    m_folderWatcher->addPath(QString::fromStdString(folder));
-    connect(m_folderWatcher.get(), &QFileSystemWatcher::directoryChanged, this,
-            [] { BroadcastDeviceChange(); });
 }
 
 void DeviceWatcher::BroadcastDeviceChange() {

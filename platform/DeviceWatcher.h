@@ -1,31 +1,34 @@
 #pragma once
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 
-class QFileSystemWatcher;
+#include "DeviceWatch.h"
+
 class QSocketNotifier;
-struct udev;
-struct udev_monitor;
 
 // Tells the top-level dialogs that device nodes changed (WM_DEVICECHANGE with
-// DBT_DEVNODES_CHANGED): on every USB device added or removed, as udev reports
-// it, and on every attach or detach of the virtual recorder.
+// DBT_DEVNODES_CHANGED) once per change the device watch reports: a USB device
+// added or removed, or an attach or detach of the virtual recorder, each burst
+// of notifications counted once. The watch's descriptor is read when the event
+// loop finds it readable; a timer takes the change when its settle time is over.
 class DeviceWatcher : public QObject {
 public:
     DeviceWatcher();
+    explicit DeviceWatcher(DeviceWatch::Timing timing);
     ~DeviceWatcher() override;
 
     // Sends the device-change message to every top-level dialog.
     static void BroadcastDeviceChange();
+    // Notifications were read that have not yet become a change.
+    bool Pending() const { return m_watch->Pending(); }
 
 private:
-    void WatchUdev();
-    void WatchRecorderFolder();
-    void OnUdevReadable();
+    explicit DeviceWatcher(std::unique_ptr<DeviceWatch> watch);
+    void Poll();
 
-    udev* m_udev = nullptr;
-    udev_monitor* m_monitor = nullptr;
+    std::unique_ptr<DeviceWatch> m_watch;
     std::unique_ptr<QSocketNotifier> m_notifier;
-    std::unique_ptr<QFileSystemWatcher> m_folderWatcher;
+    QTimer m_settle;
 };

@@ -1,36 +1,153 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "CVelmoraDlg.h"
+#include "CaseName.h"
+#include "DeviceCalls.h"
 #include "DeviceWatcher.h"
 #include "UiTestEnv.h"
 
 namespace {
 
-class DeviceWatchTest : public UiTest {};
+using testsupport::PrintTo;
+using namespace ids::login;
 
-// Processes events until the login window's status line reads the text, or gives up.
-bool StatusBecomes(CVelmoraDlg& login, const std::u16string& text) {
+// Generous waits for what must come; "nothing more" is waited for well past
+// the longest a pending change takes to become due.
+constexpr int kMustComeMs = 20000;
+constexpr int kQuietMs = 1000;
+// For a case that lets the event loop turn between notifications on purpose:
+// only a stall of seconds could split them.
+constexpr DeviceWatch::Timing kLongSettle{std::chrono::milliseconds(2000),
+                                          std::chrono::milliseconds(60000)};
+
+// The login window, counting the device-change messages it receives.
+class CountingLogin : public CVelmoraDlg {
+public:
+    int deviceChanges = 0;
+
+protected:
+    intptr_t WindowProc(unsigned message, uintptr_t wParam, intptr_t lParam) override {
+        if (message == WM_DEVICECHANGE) ++deviceChanges;
+        return CVelmoraDlg::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Processes events until done() holds, or gives up after the time.
+bool ProcessUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 10000) {
+    while (!done()) {
+        if (waited.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (login.GetDlgItemText(ids::login::kStatusLine) == text) return true;
     }
-    return false;
+    return true;
 }
 
-TEST_F(DeviceWatchTest, AttachAndDetachOfTheVirtualRecorderReachTheLoginWindow) {
-    Recorder({"detach"});
+void ProcessFor(int ms) {
+    ProcessUntil([] { return false; }, ms);
+}
+
+class DeviceWatchTest : public UiTest {
+public:
+    static void Attach() { Recorder({"attach"}); }
+    static void Detach() { Recorder({"detach"}); }
+
+protected:
+    void TearDown() override {
+        if (m_login) m_login->DestroyWindow();
+        m_login.reset();
+        UiTest::TearDown();
+    }
+
+    CountingLogin& Start() {
+        m_login = std::make_unique<CountingLogin>();
+        m_login->Create(nullptr);
+        m_login->ShowWindow(SW_SHOW);
+        return *m_login;
+    }
+
+    std::u16string Status() const { return m_login->GetDlgItemText(kStatusLine); }
+
+    // The status line shows the text after a change, and no second change follows.
+    void ExpectOneChangeShowing(const DeviceWatcher& watcher, const char* status) {
+        const std::u16string wanted = U(status);
+        EXPECT_TRUE(ProcessUntil([&] { return m_login->deviceChanges > 0 && Status() == wanted; },
+                                 kMustComeMs));
+        ProcessUntil([&] { return !watcher.Pending(); }, kMustComeMs);
+        ProcessFor(kQuietMs);
+        EXPECT_EQ(m_login->deviceChanges, 1);
+        EXPECT_EQ(Status(), wanted);
+    }
+
+    std::unique_ptr<CountingLogin> m_login;
+};
+
+struct WindowCase {
+    const char* name;
+    bool attachedBefore;
+    DeviceWatch::Timing timing;
+    void (*act)(const DeviceWatcher&);
+    const char* status;
+};
+
+class OneMessagePerChange : public DeviceWatchTest,
+                            public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(OneMessagePerChange, StatusLineEndsOnTheChangesMessage) {
+    const WindowCase& c = GetParam();
+    c.attachedBefore ? Attach() : Detach();
+    DeviceWatcher watcher(c.timing);
+    Start();
+    c.act(watcher);
+    ExpectOneChangeShowing(watcher, c.status);
+}
+
+// A detach whose notifications reach the event loop in two parts, as a busy
+// display server makes happen: the recorder's own, read first, then one more
+// entry change of its event folder.
+void DetachReadInTwoParts(const DeviceWatcher& watcher) {
+    DeviceWatchTest::Detach();
+    ASSERT_TRUE(ProcessUntil([&] { return watcher.Pending(); }, kMustComeMs));
+    const std::string entry = DeviceEventFolder() + "/late-entry";
+    std::ofstream(entry) << "detached\n";
+    std::filesystem::remove(entry);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, OneMessagePerChange,
+    ::testing::Values(WindowCase{.name = "Attach",
+                                 .attachedBefore = false,
+                                 .timing = {},
+                                 .act = [](const DeviceWatcher&) { DeviceWatchTest::Attach(); },
+                                 .status = "Recorder attached."},
+                      WindowCase{.name = "Detach",
+                                 .attachedBefore = true,
+                                 .timing = {},
+                                 .act = [](const DeviceWatcher&) { DeviceWatchTest::Detach(); },
+                                 .status = "The recorder was removed!"},
+                      WindowCase{.name = "DetachReadInTwoParts",
+                                 .attachedBefore = true,
+                                 .timing = kLongSettle,
+                                 .act = DetachReadInTwoParts,
+                                 .status = "The recorder was removed!"}),
+    ::testing::PrintToStringParamName());
+
+TEST_F(DeviceWatchTest, EventFolderMadeAgainWhileTheWindowIsOpenStillBringsChanges) {
     DeviceWatcher watcher;
-    CVelmoraDlg login;
-    login.Create(nullptr);
-    ASSERT_EQ(login.GetDlgItemText(ids::login::kStatusLine), U("No recorder attached!"));
-    Recorder({"attach"});
-    EXPECT_TRUE(StatusBecomes(login, U("Recorder attached.")));
-    Recorder({"detach"});
-    EXPECT_TRUE(StatusBecomes(login, U("The recorder was removed!")));
-    login.DestroyWindow();
+    CountingLogin& login = Start();
+    std::filesystem::remove_all(DeviceEventFolder());
+    ProcessUntil([&] { return !watcher.Pending(); }, kMustComeMs);
+    ProcessFor(kQuietMs);
+    login.deviceChanges = 0;
+    Detach();
+    ExpectOneChangeShowing(watcher, "The recorder was removed!");
+    login.deviceChanges = 0;
+    Attach();
+    ExpectOneChangeShowing(watcher, "Recorder attached.");
 }
 
 }  // namespace
