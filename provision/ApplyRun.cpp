@@ -67,6 +67,11 @@ ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemText
 ExitStatus ApplyRun::Run() {
     ExitStatus status = Connect();
     if (status == ExitStatus::Done) status = Inspect();
+    if (status == ExitStatus::Done && m_alreadyDone) {
+        m_console.Line("Already done in this run: recorder " + m_before.deviceNumber + "; nothing was written.",
+                       Console::Tone::Warning);
+        return status;
+    }
     if (status == ExitStatus::Done) status = Plan();
     if (status != ExitStatus::Done) return Finish(status);
     PrintPlan();
@@ -114,6 +119,11 @@ ExitStatus ApplyRun::Inspect() {
     m_record["clock_difference_before_s"] = difference;
     m_console.Line("Recorder " + Numbers(m_before.deviceNumber, m_before.officerNumber) + ", firmware " +
                    m_before.firmware + ", clock " + Hours(difference) + " s from the PC's");
+    const auto* done = m_request.doneInThisRun;
+    if (done && done->contains(m_before.deviceNumber)) {
+        m_alreadyDone = true;
+        return ExitStatus::Done;
+    }
     const Profile& profile = *m_request.profile;
     if (!profile.AcceptsFirmware(m_before.firmware)) {
         return Refuse("firmware \"" + m_before.firmware + "\" does not match \"" + *profile.FirmwarePattern() +
@@ -262,7 +272,7 @@ ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
         differences.push_back("clock is " + Hours(difference) + " s from the PC's");
     }
     std::string joined;
-    for (const std::string& difference : differences) joined += (joined.empty() ? "" : "; ") + difference;
+    for (const std::string& item : differences) joined += (joined.empty() ? "" : "; ") + item;
     m_record["steps"].push_back({{"step", "compare"}, {"result", differences.empty() ? "ok" : "differs"}});
     m_console.Step("compare", differences.empty(), joined);
     return differences.empty() ? ExitStatus::Done : Refuse("read back differs: " + joined);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct ApplyRequest {
     bool journal = false;
     std::string password;
     std::optional<std::string> newPassword;
+    // The station's recorders done in this run, by the device numbers they hold:
+    // such a recorder coming back is left alone and no record is written.
+    const std::set<std::string>* doneInThisRun = nullptr;
 };
 
 // Provisions the attached recorder: log in, read everything, refuse what the
@@ -43,6 +47,8 @@ public:
     const std::string& DeviceNumber() const { return m_before.deviceNumber; }
     // Why the run failed, in plain words; empty when it did not.
     const std::string& Reason() const { return m_reason; }
+    // The recorder was one done earlier in this run; nothing was written.
+    bool AlreadyDone() const { return m_alreadyDone; }
 
 private:
     struct Change {
@@ -85,6 +91,7 @@ private:
     bool m_synced = false;
     // Set once a recorder was there: from then on the run leaves a record.
     bool m_reachedRecorder = false;
+    bool m_alreadyDone = false;
     std::string m_reason;
     ExitStatus m_status = ExitStatus::Done;
 };

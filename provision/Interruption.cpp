@@ -2,7 +2,9 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace {
 
@@ -44,17 +46,26 @@ bool Interruption::Requested() const {
     return g_requested || sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
 }
 
-bool Interruption::WaitReadable(int fd) const {
+Interruption::Wake Interruption::Wait(int fd, int timeoutMs) const {
     // The signals are unblocked only inside ppoll: none can slip in between the
     // check and the wait.
     sigset_t open = m_saved;
     sigdelset(&open, SIGINT);
     sigdelset(&open, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     pollfd entry{fd, POLLIN, 0};
     while (!Requested()) {
-        const int ready = ppoll(&entry, 1, nullptr, &open);
-        if (ready > 0) return true;
-        if (ready < 0 && errno != EINTR) return false;
+        timespec left{};
+        if (timeoutMs >= 0) {
+            const auto rest = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(rest);
+            left.tv_sec = static_cast<time_t>(seconds.count());
+            left.tv_nsec = static_cast<long>(std::chrono::nanoseconds(rest - seconds).count());
+        }
+        const int ready = ppoll(&entry, 1, timeoutMs >= 0 ? &left : nullptr, &open);
+        if (ready > 0) return Wake::Readable;
+        if (ready == 0) return Wake::TimedOut;
+        if (errno != EINTR) return Wake::Failed;
     }
-    return false;
+    return Wake::Interrupted;
 }

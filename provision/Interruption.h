@@ -12,9 +12,12 @@ public:
     Interruption(const Interruption&) = delete;
     Interruption& operator=(const Interruption&) = delete;
 
+    enum class Wake { Readable, TimedOut, Interrupted, Failed };
+
     bool Requested() const;
-    // Waits until fd is readable; false when an interruption came first.
-    bool WaitReadable(int fd) const;
+    // Waits until fd is readable, at most timeoutMs (-1: no limit); an
+    // interruption ends the wait at once. Failed when the wait itself failed.
+    Wake Wait(int fd, int timeoutMs) const;
 
 private:
     sigset_t m_saved;

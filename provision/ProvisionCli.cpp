@@ -14,6 +14,7 @@
 #include "ApplyRun.h"
 #include "AuditLog.h"
 #include "CLangIni.h"
+#include "DeviceWatch.h"
 #include "Console.h"
 #include "FileAccess.h"
 #include "FileDescriptor.h"
@@ -23,6 +24,7 @@
 #include "Profile.h"
 #include "Roster.h"
 #include "Session.h"
+#include "StationRun.h"
 
 namespace {
 
@@ -32,9 +34,13 @@ constexpr char kExitStatuses[] =
     "  1  the recorder refused a step, or a value read back differs\n"
     "  2  bad usage, profile or roster (nothing was sent to the recorder)\n"
     "  3  no recorder, or it was lost mid-way\n"
-    "  4  the recorder refused the password\n";
+    "  4  the recorder refused the password\n"
+    "station ends with 0 when no recorder failed, else with the status of the last\n"
+    "one that failed; each recorder's status is in its audit record.\n";
 
 constexpr char kPasswordPrompt[] = "Recorder password: ";
+// More recorders than a station sees in years: a bound that only catches typos.
+constexpr unsigned kMaxCount = 1000000;
 
 std::string Stamp(const CalendarTime& t) {
     char text[40];
@@ -86,13 +92,16 @@ int ProvisionCli::Main(int argc, char** argv) {
     CLI::App* exporter = app.add_subcommand("export", "write the recorder's shareable settings as a profile");
     exporter->add_option("PROFILE", o.exportTo, "the profile to write")->required();
     CLI::App* apply = app.add_subcommand("apply", "apply a profile to the attached recorder");
-    for (CLI::App* command : {apply}) {
+    CLI::App* station = app.add_subcommand(
+        "station", "apply a profile to recorder after recorder as they are plugged in; Ctrl-C ends it");
+    for (CLI::App* command : {apply, station}) {
         command->add_option("PROFILE", o.profile, "the profile (TOML)")->required();
         CLI::Option* roster = command->add_option("--roster", o.roster, "CSV: device_number,officer_number");
         command->add_flag("--assign-next", o.assignNext, "give each recorder the next unused roster row")
             ->needs(roster);
     }
     apply->add_flag("--dry-run", o.dryRun, "stop after printing the changes");
+    station->add_option("--count", o.count, "end after N recorders, done or failed")->check(CLI::Range(1U, kMaxCount));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ExtrasError&) {
@@ -108,6 +117,7 @@ int ProvisionCli::Main(int argc, char** argv) {
     try {
         if (*show) return static_cast<int>(Show());
         if (*exporter) return static_cast<int>(Export());
+        if (*station) return static_cast<int>(Station());
         return static_cast<int>(Apply());
     } catch (const InputError& error) {
         m_err << "velmora-provision: " << error.what() << '\n';
@@ -247,4 +257,15 @@ ExitStatus ProvisionCli::Apply() {
     Console console(m_out, Console::WantsColour(STDOUT_FILENO));
     const AuditLog audit(m_options.audit);
     return ApplyRun(session, request, m_texts, console, audit).Run();
+}
+
+ExitStatus ProvisionCli::Station() {
+    ApplyRequest request;
+    LoadInputs(request);
+    const Interruption interruption;
+    // Watching starts before the first look, so that no plug-in goes unnoticed.
+    DeviceWatch watch;
+    Console console(m_out, Console::WantsColour(STDOUT_FILENO));
+    const AuditLog audit(m_options.audit);
+    return StationRun(request, m_options.count, m_texts, console, audit, interruption, watch).Run();
 }

@@ -43,6 +43,7 @@ private:
     ExitStatus Show();
     ExitStatus Export();
     ExitStatus Apply();
+    ExitStatus Station();
 
     // Loads the language file, the profile, the roster and the passwords:
     // everything a fault in which is exit status 2.

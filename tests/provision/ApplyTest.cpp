@@ -114,6 +114,8 @@ const BadInput kBadInputs[] = {
     {"AssignNextWithoutRoster", {"apply", "@p.toml", "--assign-next"}, "--assign-next requires --roster"},
     {"NoCommand", {}, "A subcommand is required"},
     {"PasswordAsArgument", {"show", "--password", "Pw7Kq2"}, "a password is never taken as an argument"},
+    {"StationWithABadProfile", {"station", "@bad.toml"}, "bad.toml:3:12: no language has the item text"},
+    {"StationCountingNoRecorders", {"station", "@p.toml", "--count", "0"}, "--count: Value 0 not in range 1 to 1000000"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(kBadInputs),

@@ -1,0 +1,289 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AuditJournal.h"
+#include "CaseName.h"
+#include "ProvisionFixture.h"
+
+extern char** environ;
+
+namespace {
+
+using testsupport::PrintTo;
+
+constexpr char kStationPassword[] = "Pw7Kq2";
+constexpr char kProfile[] = "[parameters]\nresolution = 2\n[clock]\ntime_zone = 1\n";
+constexpr char kRoster[] = "device_number,officer_number\nVR101,000101\nVR102,000102\nVR103,000103\n";
+constexpr auto kPatience = std::chrono::seconds(30);
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// What the test does to the recorder once the station has said a line.
+enum class Act {
+    Plug,       // args: the ID text the recorder holds; then it is attached
+    Unplug,     // detach
+    Control,    // args: a control-tool command
+    Interrupt,  // Ctrl-C
+};
+
+struct Action {
+    const char* waitFor;  // the station's next such line to wait for; "" for none
+    Act act;
+    std::vector<std::string> args;
+};
+
+struct StationCase {
+    const char* name;
+    std::vector<std::string> options;  // after "station PROFILE --roster ROSTER"
+    std::vector<Action> actions;
+    int status;
+    std::vector<std::string> said;      // parts of the station's output
+    std::vector<std::string> recorded;  // each audit record: "<device number after> <verdict>"
+};
+
+class StationTest : public ProvisionFixture {
+protected:
+    void SetUp() override {
+        ProvisionFixture::SetUp();
+        Control({"set", "password", kStationPassword});
+        Write("password", std::string(kStationPassword) + "\n");
+        Write("p.toml", kProfile);
+        Write("r.csv", kRoster);
+        Control({"detach"});
+    }
+
+    void TearDown() override {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+        ProvisionFixture::TearDown();
+    }
+
+    void Start(const std::vector<std::string>& args) {
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, Scratch("station-out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, 2, Scratch("station-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> words = ProgramWords(args);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&m_pid, argv[0], &files, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        m_seen.clear();
+    }
+
+    // The exit status once the station ends by itself; -1 when it does not.
+    int Finish() {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        int status = 0;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        m_pid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Out() const { return ReadFile(Scratch("station-out")); }
+    std::string Err() const { return ReadFile(Scratch("station-err")); }
+
+    // Waits until the station has said the line once more than waited for so far.
+    bool WaitForLine(const std::string& line) {
+        const size_t wanted = ++m_seen[line];
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (Occurrences(Out(), line) < wanted) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    void Do(const Action& action) {
+        if (action.waitFor[0] != '\0') {
+            ASSERT_TRUE(WaitForLine(action.waitFor)) << "the station never said \"" << action.waitFor
+                                                     << "\" once more:\n" << Out();
+        }
+        switch (action.act) {
+            case Act::Plug:
+                Control({"set", "id_text", action.args.at(0)});
+                Control({"attach"});
+                break;
+            case Act::Unplug: Control({"detach"}); break;
+            case Act::Control: Control(action.args); break;
+            case Act::Interrupt: kill(m_pid, SIGINT); break;
+        }
+    }
+
+    std::vector<std::string> Recorded() const {
+        std::vector<std::string> recorded;
+        for (const auto& record : AuditRecords()) {
+            recorded.push_back(record.value("device_number_after", record.value("device_number", "?")) + " " +
+                               record["verdict"].get<std::string>());
+        }
+        return recorded;
+    }
+
+    // Everything the run wrote that a person or a log collector could read.
+    void ExpectNoPassword() const {
+        std::vector<std::pair<std::string, std::string>> outputs = {
+            {"output", Out()}, {"errors", Err()}, {"audit log", ReadFile(AuditPath())},
+            {"recorder journal", Tool({"journal"}).out}};
+        for (const auto& record : AuditRecords()) {
+            for (const std::string& field : AuditJournal::Fields(record)) outputs.emplace_back("journal field", field);
+        }
+        for (const auto& [where, text] : outputs) {
+            EXPECT_FALSE(Contains(text, kStationPassword)) << "the password in the " << where;
+        }
+    }
+
+    pid_t m_pid = 0;
+
+private:
+    std::map<std::string, size_t> m_seen;
+};
+
+class StationCycle : public StationTest, public ::testing::WithParamInterface<StationCase> {};
+
+TEST_P(StationCycle, RunsRecorderAfterRecorder) {
+    const StationCase& c = GetParam();
+    std::vector<std::string> args = {"--journal", "station", Scratch("p.toml"), "--roster", Scratch("r.csv")};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    Start(args);
+    for (const Action& action : c.actions) {
+        Do(action);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(Finish(), c.status) << Out() << Err();
+    for (const std::string& part : c.said) EXPECT_TRUE(Contains(Out(), part)) << part << "\n" << Out();
+    EXPECT_EQ(Recorded(), c.recorded);
+    EXPECT_FALSE(Contains(Out(), "\033[")) << "no colour when the output is no terminal";
+    ExpectNoPassword();
+}
+
+const StationCase kCycles[] = {
+    {"ThreeRecordersOneComingBackThenCtrlC",
+     {},
+     {{"Plug in a recorder.", Act::Plug, {"VR101-000001"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Plug, {"VR102-000001"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Plug, {"VR101-000101"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Plug, {"VR103-000001"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Interrupt, {}}},
+     0,
+     {"OK: recorder VR102 provisioned and verified",
+      "Already done in this run: recorder VR101; nothing was written.",
+      "Summary: 3 done, 0 failed, 1 came back already done.", "  done: VR101, VR102, VR103",
+      "  came back: VR101"},
+     {"VR101 OK", "VR102 OK", "VR103 OK"}},
+    {"CountEndsAfterTwoRecorders",
+     {"--count", "2"},
+     {{"Plug in a recorder.", Act::Plug, {"VR101-000001"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Plug, {"VR102-000001"}}},
+     0,
+     {"Summary: 2 done, 0 failed, 0 came back already done."},
+     {"VR101 OK", "VR102 OK"}},
+    {"CtrlCDuringARecorderFinishesItFirst",
+     {},
+     {{"Plug in a recorder.", Act::Control, {"delay", "set_Resolution", "1500"}},
+      {"", Act::Plug, {"VR101-000001"}},
+      {"Changes:", Act::Interrupt, {}}},
+     0,
+     {"  write resolution ... ok", "OK: recorder VR101 provisioned and verified\nUnplug it.\nSummary: 1 done"},
+     {"VR101 OK"}},
+    {"PulledMidWayThenStartedAfresh",
+     {"--count", "2"},
+     {{"Plug in a recorder.", Act::Control, {"delay", "set_Timezone_info", "2500"}},
+      {"", Act::Plug, {"VR101-000001"}},
+      {"  write resolution ... ok", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Control, {"delay", "set_Timezone_info", "0"}},
+      {"", Act::Plug, {"VR101-000001"}}},
+     3,
+     {"  write timezone ... FAILED (the recorder was lost)\nFAILED: write timezone: the recorder was lost\n"
+      "Plug in a recorder.",
+      "Summary: 1 done, 1 failed, 0 came back already done.",
+      "  failed: VR101 (write timezone: the recorder was lost)"},
+     {"VR101 FAILED", "VR101 OK"}},
+    {"WrongPasswordFailsAndTheStationGoesOn",
+     {"--count", "2"},
+     {{"Plug in a recorder.", Act::Control, {"set", "password", "000000"}},
+      {"", Act::Plug, {"VR101-000001"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Control, {"set", "password", kStationPassword}},
+      {"", Act::Plug, {"VR102-000001"}}},
+     4,
+     {"FAILED: login: the recorder refused it", "  failed: (number not read) (login: the recorder refused it)"},
+     {"? FAILED", "VR102 OK"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cycles, StationCycle, ::testing::ValuesIn(kCycles), ::testing::PrintToStringParamName());
+
+TEST_F(StationTest, PulledMidWayTheRecordSaysHowFarItGot) {
+    Control({"delay", "set_Timezone_info", "2500"});
+    Start({"station", Scratch("p.toml"), "--count", "1"});
+    Do({"Plug in a recorder.", Act::Plug, {"VR101-000001"}});
+    Do({"  write resolution ... ok", Act::Unplug, {}});
+    EXPECT_EQ(Finish(), 3) << Out();
+    const auto records = AuditRecords();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0]["exit_status"], 3);
+    EXPECT_EQ(records[0]["steps"].back(), (nlohmann::json{{"step", "write timezone"}, {"result", "lost"}}));
+}
+
+TEST_F(StationTest, AssignNextGoesOnAfterARestart) {
+    const std::vector<std::string> args = {"station", Scratch("p.toml"), "--roster", Scratch("r.csv"),
+                                           "--assign-next", "--count", "1"};
+    for (const char* expected : {"VR101-000101", "VR102-000102"}) {
+        SCOPED_TRACE(expected);
+        Control({"detach"});
+        Control({"set", "id_text", "VR900-000009"});  // a fresh recorder
+        Start(args);
+        Do({"Plug in a recorder.", Act::Control, {"attach"}});
+        EXPECT_EQ(Finish(), 0) << Out();
+        EXPECT_EQ(State().idText, expected);
+    }
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"VR101 OK", "VR102 OK"}));
+}
+
+struct HelpCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class HelpText : public StationTest, public ::testing::WithParamInterface<HelpCase> {};
+
+TEST_P(HelpText, SaysTheExitStatuses) {
+    const Run run = Program(GetParam().args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* line : {"  0  done and verified\n", "  1  the recorder refused a step, or a value read back differs\n",
+                             "  2  bad usage, profile or roster", "  3  no recorder, or it was lost mid-way\n",
+                             "  4  the recorder refused the password\n",
+                             "station ends with 0 when no recorder failed, else with the status of the last\n"}) {
+        EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, HelpText,
+                         ::testing::Values(HelpCase{"Program", {"--help"}}, HelpCase{"Station", {"station", "--help"}}),
+                         ::testing::PrintToStringParamName());
+
+}  // namespace
