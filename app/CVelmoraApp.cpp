@@ -14,8 +14,8 @@ void CVelmoraApp::BringVisibleWindowForward() {
     }
 }
 
-void CVelmoraApp::ReportMissingLanguageFile() {
-    AfxMessageBox(u"have not found file!");
+void CVelmoraApp::ReportLanguageFileError(const std::u16string& message) {
+    AfxMessageBox(message);
     std::exit(-1);
 }
 
@@ -26,7 +26,7 @@ bool CVelmoraApp::InitInstance() {
         return false;
     }
     instance.ListenForRaise(BringVisibleWindowForward);
-    CLangIni::SetMissingFileHandler(ReportMissingLanguageFile);
+    CLangIni::SetFileErrorHandler(ReportLanguageFileError);
     DeviceWatcher watcher;
     CVelmoraDlg dlg;
     m_pMainWnd = &dlg;

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 
 #include "AnsiCodePage.h"
 #include "IconvConverter.h"
@@ -40,9 +41,9 @@ constexpr int CLangIni::* kParamCounts[CLangIni::kParamSectionCount] = {
 // Room for far more tables than the 20 ever used, so appending never moves them.
 constexpr size_t kReservedTables = 512;
 
-CLangIni::MissingFileHandler& MissingFileHandlerSlot()
+CLangIni::FileErrorHandler& FileErrorHandlerSlot()
 {
-    static CLangIni::MissingFileHandler handler;
+    static CLangIni::FileErrorHandler handler;
     return handler;
 }
 
@@ -70,6 +71,18 @@ std::string Narrow(IconvConverter& converter, std::u16string_view text)
     return text.empty() ? std::string() : converter.FromWide(text);
 }
 
+std::u16string Decimal(uint64_t number)
+{
+    const std::string digits = std::to_string(number);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+uint64_t FileSize(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
 std::string CurrentDirectory()
 {
     std::string buffer(256, '\0');
@@ -87,12 +100,46 @@ std::string CurrentDirectory()
 CLangIni::CLangIni()
 {
     m_vecLangText.reserve(kReservedTables);
-    if (!CheckIniFile()) {
-        m_nLoadState = LoadState::FileMissing;
-        ReportMissingFile();
-        return;
+    std::string path;
+    GetIniPath(path);
+    m_nLoadState = CheckIniFile() ? LoadFile(path) : LoadState::FileMissing;
+    if (m_nLoadState != LoadState::Loaded)
+        ReportFileError(ErrorMessage(m_nLoadState, path));
+}
+
+CLangIni::LoadState CLangIni::LoadFile(const std::string& path)
+{
+    try {
+        const ProfileFile file = ProfileFile::Load(path);
+        if (file.GetStatus() == ProfileFile::Status::TooLarge)
+            return LoadState::FileTooLarge;
+        Load(file);
+        return LoadState::Loaded;
+    } catch (const std::bad_alloc&) {
+        // What was loaded so far is given back before the message is built.
+        m_mapLangName.clear();
+        m_vecLangText.clear();
+        return LoadState::OutOfMemory;
     }
-    Load(LoadIniFile());
+}
+
+std::u16string CLangIni::ErrorMessage(LoadState state, const std::string& path)
+{
+    const std::u16string file = AnsiCodePage::ToWide(path);
+    const std::u16string size = Decimal(FileSize(path));
+    switch (state) {
+    case LoadState::FileTooLarge:
+        return u"The language file " + file + u" holds " + size + u" bytes, more than the " +
+               Decimal(ProfileFile::kMaxFileBytes) + u" a language file may hold. It was not read.";
+    case LoadState::OutOfMemory:
+        return u"There is not enough memory to read the language file " + file + u" (" + size +
+               u" bytes).";
+    case LoadState::Loading:
+    case LoadState::Loaded:
+    case LoadState::FileMissing:
+        break;
+    }
+    return kMissingFileText;
 }
 
 CLangIni::CLangIni(const std::string& path)
@@ -141,10 +188,13 @@ void CLangIni::ReadLangText() { ReadLangText(LoadIniFile()); }
 void CLangIni::ReadLangType(const ProfileFile& file)
 {
     m_mapLangName.clear();
+    std::vector<ProfileFile::KeyName> keys;
+    for (int k = 0; k < kMaxLanguages; ++k)
+        keys.push_back({kLangTypeSection, TableKey(k)});
+    const std::vector<std::u16string_view> names = file.Read(keys);
     IconvConverter& converter = AnsiCodePage::Converter();
-    const size_t section = file.FindSection(kLangTypeSection);
     for (int k = 0; k < kMaxLanguages; ++k) {
-        std::u16string_view name = file.Find(section, TableKey(k));
+        const std::u16string_view name = names[static_cast<size_t>(k)];
         if (IsEndMark(name))
             break;
         m_mapLangName.emplace(k, Narrow(converter, name));
@@ -159,30 +209,41 @@ int CLangIni::ReadLangSel(const ProfileFile& file)
 
 void CLangIni::ReadItemNum(const ProfileFile& file)
 {
+    std::vector<ProfileFile::KeyName> keys;
+    for (const char16_t* section : kParamSections)
+        keys.push_back({section, kItemNumKey});
+    const std::vector<std::u16string_view> counts = file.Read(keys);
     for (int row = 0; row < kParamSectionCount; ++row)
-        this->*kParamCounts[row] = ParseNumber(file.ReadString(kParamSections[row], kItemNumKey));
+        this->*kParamCounts[row] = ParseNumber(counts[static_cast<size_t>(row)]);
 }
 
+// Every language's table in one pass over the file.
 void CLangIni::ReadLangText(const ProfileFile& file)
 {
-    IconvConverter& converter = AnsiCodePage::Converter();
-    for (const auto& [index, name] : m_mapLangName) {
-        // The section is found by the name as the code page gives it back; a
-        // name that does not convert back names no section.
-        m_vecLangText.push_back(ReadTable(file, converter, AnsiCodePage::ToWide(name), kMaxTexts));
+    // The section is found by the name as the code page gives it back; a name
+    // that does not convert back names no section.
+    std::vector<std::u16string> sections;
+    for (const auto& [index, name] : m_mapLangName)
+        sections.push_back(AnsiCodePage::ToWide(name));
+    std::vector<ProfileFile::KeyName> keys;
+    for (const std::u16string& section : sections) {
+        for (int j = 0; j < kMaxTexts; ++j)
+            keys.push_back({section, TableKey(j)});
     }
+    const std::vector<std::u16string_view> texts = file.Read(keys);
+    IconvConverter& converter = AnsiCodePage::Converter();
+    const size_t perLanguage = static_cast<size_t>(kMaxTexts);
+    for (size_t language = 0; language < sections.size(); ++language)
+        m_vecLangText.push_back(ReadTable(converter, std::span(texts).subspan(language * perLanguage, perLanguage)));
 }
 
-TextMap CLangIni::ReadTable(const ProfileFile& file, IconvConverter& converter,
-                            const std::u16string& section, int maxKeys)
+TextMap CLangIni::ReadTable(IconvConverter& converter, std::span<const std::u16string_view> texts)
 {
     TextMap table;
-    const size_t found = file.FindSection(section);
-    for (int j = 0; j < maxKeys; ++j) {
-        std::u16string_view text = file.Find(found, TableKey(j));
-        if (IsEndMark(text))
+    for (size_t j = 0; j < texts.size(); ++j) {
+        if (IsEndMark(texts[j]))
             break;
-        table.emplace_hint(table.end(), j, Narrow(converter, text));
+        table.emplace_hint(table.end(), static_cast<int>(j), Narrow(converter, texts[j]));
     }
     return table;
 }
@@ -215,19 +276,19 @@ int CLangIni::EffectiveLangSel() const
     return names ? m_nLangSel : 0;
 }
 
-void CLangIni::SetMissingFileHandler(MissingFileHandler handler)
+void CLangIni::SetFileErrorHandler(FileErrorHandler handler)
 {
-    MissingFileHandlerSlot() = std::move(handler);
+    FileErrorHandlerSlot() = std::move(handler);
 }
 
-void CLangIni::ReportMissingFile()
+void CLangIni::ReportFileError(const std::u16string& message)
 {
-    const MissingFileHandler& handler = MissingFileHandlerSlot();
+    const FileErrorHandler& handler = FileErrorHandlerSlot();
     if (handler) {
-        handler();
+        handler(message);
         return;
     }
-    std::cerr << "have not found file!" << std::endl;
+    std::cerr << AnsiCodePage::FromWide(message) << std::endl;
     std::exit(-1);
 }
 

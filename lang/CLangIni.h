@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,12 +20,14 @@ public:
     static constexpr int kMaxLanguages = 20;
     static constexpr int kMaxTexts = 300;
 
-    // Loads the whole file. When the file is missing the missing-file handler runs
-    // (by default it reports "have not found file!" and ends the process with -1);
-    // if the handler returns, the object stays empty with m_nLoadState FileMissing.
+    // Loads the whole file. When the file is missing, larger than
+    // ProfileFile::kMaxFileBytes, or more than the memory left can hold, the
+    // file-error handler runs with a message saying so (by default it prints the
+    // message and ends the process with -1); if the handler returns, the object
+    // stays empty with m_nLoadState telling which.
     CLangIni();
     // Loads the language file at path instead, for programs that are told where
-    // it is. An unreadable file loads as empty; the missing-file handler does not run.
+    // it is. An unreadable or too large file loads as empty; the handler does not run.
     explicit CLangIni(const std::string& path);
 
     static void GetIniPath(std::string& path);
@@ -41,9 +45,13 @@ public:
     // The index SelectedText() uses; -1 when there is no language at all.
     int EffectiveLangSel() const;
 
-    using MissingFileHandler = std::function<void()>;
+    // Receives the message to show: the file is missing, too large, or too large
+    // for the memory left.
+    using FileErrorHandler = std::function<void(const std::u16string& message)>;
     // An empty handler brings back the default one.
-    static void SetMissingFileHandler(MissingFileHandler handler);
+    static void SetFileErrorHandler(FileErrorHandler handler);
+
+    static constexpr char16_t kMissingFileText[] = u"have not found file!";
 
     int m_nLangSel = 0;
     int m_nResolutionNum = 0;
@@ -58,7 +66,7 @@ public:
     int m_nLoopRecordNum = 0;
     int m_nVideoCodecFormatNum = 0;
     int m_nPreRecordingNum = 0;
-    enum class LoadState { Loading, Loaded, FileMissing };
+    enum class LoadState { Loading, Loaded, FileMissing, FileTooLarge, OutOfMemory };
     LoadState m_nLoadState = LoadState::Loading;
     TextMap m_mapLangName;
     std::vector<TextMap> m_vecLangText;
@@ -78,9 +86,12 @@ private:
     void ReadLangText(const ProfileFile& file);
 
     static ProfileFile LoadIniFile();
-    static TextMap ReadTable(const ProfileFile& file, IconvConverter& converter,
-                             const std::u16string& section, int maxKeys);
+    // The load of the constructor; the state it ends in.
+    LoadState LoadFile(const std::string& path);
+    // The texts of one language up to its end mark.
+    static TextMap ReadTable(IconvConverter& converter, std::span<const std::u16string_view> texts);
     // As wcstol in base 10, saturated to int: blanks, a sign, digits up to the first other character.
     static int ParseNumber(std::u16string_view text);
-    static void ReportMissingFile();
+    static std::u16string ErrorMessage(LoadState state, const std::string& path);
+    static void ReportFileError(const std::u16string& message);
 };

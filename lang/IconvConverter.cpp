@@ -190,7 +190,9 @@ std::u16string IconvConverter::ToWide(std::string_view text)
     if (!Opened())
         return DecodeUnopened(text);
 
-    std::u16string out(text.size() * 2 + 8, u'\0');
+    // No code set gives more UTF-16 units than bytes; the loop below grows the
+    // buffer should one ever do.
+    std::u16string out(text.size() + 8, u'\0');
     char* in = const_cast<char*>(text.data());
     size_t inLeft = text.size();
     char* outPtr = reinterpret_cast<char*>(out.data());

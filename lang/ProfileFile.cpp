@@ -1,107 +1,139 @@
 #include "ProfileFile.h"
 
-#include <algorithm>
+#include <sys/stat.h>
+
+#include <unordered_map>
 
 #include "FileAccess.h"
 #include "FileEncoding.h"
 #include "ProfileLine.h"
+#include "ProfileName.h"
 #include "TextLines.h"
 
-ProfileFile::ProfileFile() : m_text(std::make_unique<const std::u16string>()) {}
+namespace {
+
+using NameIndex = std::unordered_map<std::u16string_view, size_t, ProfileName::Hasher, ProfileName::EqualTo>;
+
+// The keys one read asks for, by section: a pass over the file looks up each
+// line here and keeps the first value of every key asked for.
+class WantedKeys {
+public:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    explicit WantedKeys(std::span<const ProfileFile::KeyName> keys) : m_slotOfKey(keys.size(), kNone)
+    {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            // An empty name names nothing: such a key reads as empty.
+            if (keys[i].section.empty() || keys[i].key.empty())
+                continue;
+            const auto [section, added] = m_sections.try_emplace(keys[i].section, m_keys.size());
+            if (added)
+                m_keys.emplace_back();
+            const auto [slot, isNew] = m_keys[section->second].try_emplace(keys[i].key, m_values.size());
+            if (isNew)
+                m_values.emplace_back();
+            m_slotOfKey[i] = slot->second;
+        }
+        m_found.assign(m_values.size(), false);
+        m_seen.assign(m_keys.size(), false);
+    }
+
+    // The section a section line opens: kNone when it is not asked for, or when
+    // it was opened before (a repeated section is skipped with all its keys).
+    size_t Open(std::u16string_view name)
+    {
+        const auto found = m_sections.find(name);
+        if (found == m_sections.end() || m_seen[found->second])
+            return kNone;
+        m_seen[found->second] = true;
+        return found->second;
+    }
+
+    void Offer(size_t section, std::u16string_view key, std::u16string_view value)
+    {
+        const auto found = m_keys[section].find(key);
+        if (found == m_keys[section].end() || m_found[found->second])
+            return;
+        m_found[found->second] = true;
+        m_values[found->second] = value;
+    }
+
+    std::vector<std::u16string_view> Values() const
+    {
+        std::vector<std::u16string_view> values(m_slotOfKey.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = m_slotOfKey[i] == kNone ? std::u16string_view() : m_values[m_slotOfKey[i]];
+        return values;
+    }
+
+private:
+    NameIndex m_sections;
+    std::vector<NameIndex> m_keys;
+    std::vector<std::u16string_view> m_values;
+    std::vector<bool> m_found;
+    std::vector<bool> m_seen;
+    std::vector<size_t> m_slotOfKey;
+};
+
+uint64_t SizeOf(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+}  // namespace
 
 ProfileFile ProfileFile::Load(const std::string& path)
 {
     std::string bytes;
-    if (!FileAccess::ReadAll(path, bytes))
-        return ProfileFile();
-    return Parse(bytes);
+    switch (FileAccess::ReadRegular(path, bytes, kMaxFileBytes, FileAccess::Links::Follow)) {
+    case FileAccess::ReadResult::Read:
+        return Parse(bytes);
+    case FileAccess::ReadResult::TooLarge: {
+        ProfileFile profile;
+        profile.m_status = Status::TooLarge;
+        profile.m_fileSize = SizeOf(path);
+        return profile;
+    }
+    case FileAccess::ReadResult::Missing:
+    case FileAccess::ReadResult::NotRegular:
+    case FileAccess::ReadResult::Failed:
+        break;
+    }
+    ProfileFile profile;
+    profile.m_status = Status::Unreadable;
+    return profile;
 }
 
 ProfileFile ProfileFile::Parse(std::string_view bytes)
 {
-    FileEncoding encoding = FileEncoding::Detect(bytes);
+    const FileEncoding encoding = FileEncoding::Detect(bytes);
     ProfileFile profile;
-    profile.m_text = std::make_unique<const std::u16string>(
-        encoding.Decode(bytes.substr(encoding.BomSize())));
-    profile.Index();
+    profile.m_text = encoding.Decode(bytes.substr(encoding.BomSize()));
     return profile;
 }
 
-void ProfileFile::Index()
+std::vector<std::u16string_view> ProfileFile::Read(std::span<const KeyName> keys) const
 {
-    size_t section = 0;
-    bool sectionOpen = false;
-    // At most one key per line (a line ends at LF or CR), so the table never fills.
-    const size_t lines = static_cast<size_t>(std::count(m_text->begin(), m_text->end(), u'\n') +
-                                             std::count(m_text->begin(), m_text->end(), u'\r')) + 1;
-    size_t slots = 16;
-    while (slots < 2 * lines)
-        slots *= 2;
-    m_entries.reserve(lines);
-    m_slots.assign(slots, Slot{});
-    TextLines::ForEach(std::u16string_view(*m_text), [&](std::u16string_view line) {
-        IndexLine(line, section, sectionOpen);
+    WantedKeys wanted(keys);
+    size_t section = WantedKeys::kNone;
+    TextLines::ForEach(std::u16string_view(m_text), [&](std::u16string_view text) {
+        const ProfileLine line = ProfileLine::Parse(text);
+        if (line.GetKind() == ProfileLine::Kind::Section)
+            section = wanted.Open(line.Name());
+        else if (line.GetKind() == ProfileLine::Kind::Key && section != WantedKeys::kNone)
+            wanted.Offer(section, line.Name(), line.Value());
     });
-}
-
-void ProfileFile::IndexLine(std::u16string_view line, size_t& section, bool& sectionOpen)
-{
-    ProfileLine parsed = ProfileLine::Parse(line);
-    if (parsed.GetKind() == ProfileLine::Kind::Section) {
-        // A repeated section is skipped with all its keys.
-        auto [entry, added] = m_sections.try_emplace(parsed.Name(), m_sections.size());
-        section = entry->second;
-        sectionOpen = added;
-    } else if (parsed.GetKind() == ProfileLine::Kind::Key && sectionOpen) {
-        const KeyRef ref{section, parsed.Name()};
-        const size_t hash = KeyRefHasher()(ref);
-        Slot& slot = m_slots[SlotIndex(ref, hash)];
-        // The first of duplicate keys wins; more entries than a slot can name are dropped.
-        if (slot.entry == Slot::kFree && m_entries.size() < Slot::kFree) {
-            slot = Slot{static_cast<uint32_t>(m_entries.size()), static_cast<uint32_t>(hash)};
-            m_entries.push_back(Entry{section, ref.key, parsed.Value()});
-        }
-    }
+    std::vector<std::u16string_view> values = wanted.Values();
+    for (std::u16string_view& value : values)
+        value = CutValue(value);
+    return values;
 }
 
 std::u16string ProfileFile::ReadString(std::u16string_view section, std::u16string_view key) const
 {
-    return std::u16string(Find(FindSection(section), key));
-}
-
-size_t ProfileFile::FindSection(std::u16string_view section) const
-{
-    if (section.empty())
-        return kNoSection;
-    auto entry = m_sections.find(section);
-    return entry == m_sections.end() ? kNoSection : entry->second;
-}
-
-std::u16string_view ProfileFile::Find(size_t section, std::u16string_view key) const
-{
-    if (section == kNoSection || key.empty())
-        return {};
-    if (m_slots.empty())
-        return {};
-    const KeyRef ref{section, key};
-    const Slot& slot = m_slots[SlotIndex(ref, KeyRefHasher()(ref))];
-    if (slot.entry == Slot::kFree)
-        return {};
-    return CutValue(m_entries[slot.entry].value);
-}
-
-size_t ProfileFile::SlotIndex(const KeyRef& ref, size_t hash) const
-{
-    const size_t mask = m_slots.size() - 1;
-    const KeyRefEqualTo equal;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = m_slots[i];
-        if (slot.entry == Slot::kFree)
-            return i;
-        const Entry& entry = m_entries[slot.entry];
-        if (slot.hash == static_cast<uint32_t>(hash) && equal(KeyRef{entry.section, entry.key}, ref))
-            return i;
-    }
+    const KeyName name{section, key};
+    return std::u16string(Read(std::span(&name, 1)).front());
 }
 
 std::u16string ProfileFile::ReadString(const std::string& path, std::u16string_view section,
@@ -121,14 +153,4 @@ std::u16string_view ProfileFile::CutValue(std::u16string_view value)
             value.remove_suffix(1);
     }
     return value;
-}
-
-size_t ProfileFile::KeyRefHasher::operator()(const KeyRef& ref) const
-{
-    return ProfileName::Hash(ref.key) ^ (ref.section * 0x9E3779B97F4A7C15ull);
-}
-
-bool ProfileFile::KeyRefEqualTo::operator()(const KeyRef& a, const KeyRef& b) const
-{
-    return a.section == b.section && ProfileName::Equal(a.key, b.key);
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr size_t kNoLine = static_cast<size_t>(-1);
-
 bool HasAnyOf(std::u16string_view text, std::u16string_view units)
 {
     return text.find_first_of(units) != std::u16string_view::npos;
@@ -52,24 +50,27 @@ bool ProfileWriter::IsWritable(std::u16string_view section, std::u16string_view 
 ProfileWriter::ProfileWriter(const std::string& bytes, FileEncoding encoding)
     : m_bytes(bytes), m_encoding(encoding)
 {
-    SplitLines();
 }
 
-void ProfileWriter::SplitLines()
+template <typename Visitor>
+void ProfileWriter::ForEachLine(Visitor&& visit) const
 {
     const size_t bom = m_encoding.BomSize();
     const std::string_view body = std::string_view(m_bytes).substr(bom);
     if (m_encoding.IsUtf16()) {
         // UTF-16 units map to bytes one to two, so split the decoded text.
-        const std::u16string text = m_encoding.Decode(body);
-        for (const TextLine& line : TextLines::Split(std::u16string_view(text)))
-            m_lines.push_back({{bom + 2 * line.begin, bom + 2 * line.contentEnd, bom + 2 * line.end},
-                               text.substr(line.begin, line.contentEnd - line.begin)});
+        const std::u16string decoded = m_encoding.Decode(body);
+        const std::u16string_view text(decoded);
+        TextLines::Walk(text, [&](const TextLine& line) {
+            return visit(TextLine{bom + 2 * line.begin, bom + 2 * line.contentEnd, bom + 2 * line.end},
+                         text.substr(line.begin, line.contentEnd - line.begin));
+        });
         return;
     }
-    for (const TextLine& line : TextLines::Split(body))
-        m_lines.push_back({{bom + line.begin, bom + line.contentEnd, bom + line.end},
-                           m_encoding.Decode(body.substr(line.begin, line.contentEnd - line.begin))});
+    TextLines::Walk(body, [&](const TextLine& line) {
+        const std::u16string text = m_encoding.Decode(body.substr(line.begin, line.contentEnd - line.begin));
+        return visit(TextLine{bom + line.begin, bom + line.contentEnd, bom + line.end}, std::u16string_view(text));
+    });
 }
 
 std::string ProfileWriter::Apply(std::u16string_view section, std::u16string_view key,
@@ -77,82 +78,101 @@ std::string ProfileWriter::Apply(std::u16string_view section, std::u16string_vie
 {
     std::u16string keyLine(key);
     keyLine.append(u"=").append(value);
-    size_t header = kNoLine;
-    size_t lastKey = kNoLine;
-    for (size_t i = 0; i < m_lines.size(); ++i) {
-        ProfileLine line = ProfileLine::Parse(m_lines[i].text);
+    const TextLine* place = nullptr;
+    TextLine header{};
+    TextLine lastKey{};
+    bool replace = false;
+    Span valueBytes{};
+    ForEachLine([&](const TextLine& bytes, std::u16string_view text) {
+        const ProfileLine line = ProfileLine::Parse(text);
         if (line.GetKind() == ProfileLine::Kind::Section) {
             // Only the first section of that name is read, so only it is written.
-            if (header != kNoLine)
-                break;
-            if (ProfileName::Equal(line.Name(), section))
-                header = i;
-        } else if (line.GetKind() == ProfileLine::Kind::Key && header != kNoLine) {
-            if (ProfileName::Equal(line.Name(), key))
-                return ReplaceValue(i, value);
-            lastKey = i;
+            if (place != nullptr)
+                return false;
+            if (ProfileName::Equal(line.Name(), section)) {
+                header = bytes;
+                place = &header;
+            }
+        } else if (line.GetKind() == ProfileLine::Kind::Key && place != nullptr) {
+            replace = ProfileName::Equal(line.Name(), key);
+            if (replace) {
+                valueBytes = ValueBytes(bytes, line);
+                return false;
+            }
+            lastKey = bytes;
+            place = &lastKey;
         }
-    }
-    if (header == kNoLine)
-        return AppendSection(section, keyLine);
-    return InsertAfter(lastKey != kNoLine ? lastKey : header, keyLine);
+        return true;
+    });
+    if (replace)
+        return Splice(valueBytes, m_encoding.Encode(value));
+    return place == nullptr ? AppendSection(section, keyLine) : InsertAfter(*place, keyLine);
 }
 
-std::string ProfileWriter::ReplaceValue(size_t lineIndex, std::u16string_view value) const
+ProfileWriter::Span ProfileWriter::ValueBytes(const TextLine& line, const ProfileLine& parsed) const
 {
-    const Line& line = m_lines[lineIndex];
-    ProfileLine parsed = ProfileLine::Parse(line.text);
-    size_t valueBegin;
-    size_t valueEnd;
-    if (m_encoding.IsUtf16()) {
-        valueBegin = line.bytes.begin + 2 * parsed.RawValueBegin();
-        valueEnd = line.bytes.begin + 2 * parsed.RawValueEnd();
-    } else {
-        // '=', blanks and quotes are single bytes below 0x40 in every ASCII-based
-        // code set, never part of another character: find the value in the bytes.
-        std::string_view content(m_bytes.data() + line.bytes.begin,
-                                 line.bytes.contentEnd - line.bytes.begin);
-        size_t begin = content.find('=') + 1;
-        size_t end = content.size();
-        while (begin < end && (content[begin] == ' ' || content[begin] == '\t'))
-            ++begin;
-        while (end > begin && (content[end - 1] == ' ' || content[end - 1] == '\t'))
-            --end;
-        valueBegin = line.bytes.begin + begin;
-        valueEnd = line.bytes.begin + end;
-    }
-    return m_bytes.substr(0, valueBegin) + m_encoding.Encode(value) + m_bytes.substr(valueEnd);
+    if (m_encoding.IsUtf16())
+        return {line.begin + 2 * parsed.RawValueBegin(), line.begin + 2 * parsed.RawValueEnd()};
+    // '=', blanks and quotes are single bytes below 0x40 in every ASCII-based
+    // code set, never part of another character: find the value in the bytes.
+    const std::string_view content(m_bytes.data() + line.begin, line.contentEnd - line.begin);
+    size_t begin = content.find('=') + 1;
+    size_t end = content.size();
+    while (begin < end && (content[begin] == ' ' || content[begin] == '\t'))
+        ++begin;
+    while (end > begin && (content[end - 1] == ' ' || content[end - 1] == '\t'))
+        --end;
+    return {line.begin + begin, line.begin + end};
 }
 
+std::string ProfileWriter::Splice(Span span, std::string_view inserted) const
+{
+    std::string result;
+    result.reserve(m_bytes.size() - (span.end - span.begin) + inserted.size());
+    result.append(m_bytes, 0, span.begin).append(inserted).append(m_bytes, span.end);
+    return result;
+}
+
+// The first line's ending: every line but the last has one.
 std::string ProfileWriter::LineEnding() const
 {
-    for (const Line& line : m_lines)
-        if (line.bytes.end > line.bytes.contentEnd)
-            return m_bytes.substr(line.bytes.contentEnd, line.bytes.end - line.bytes.contentEnd);
-    return m_encoding.Encode(u"\r\n");
+    std::string ending = m_encoding.Encode(u"\r\n");
+    ForEachLine([&](const TextLine& line, std::u16string_view) {
+        if (line.end > line.contentEnd)
+            ending = m_bytes.substr(line.contentEnd, line.end - line.contentEnd);
+        return false;
+    });
+    return ending;
 }
 
-std::string ProfileWriter::InsertAfter(size_t lineIndex, std::u16string_view keyLine) const
+bool ProfileWriter::EndsWithoutLineEnding() const
 {
-    const TextLine& after = m_lines[lineIndex].bytes;
+    const std::string_view body = std::string_view(m_bytes).substr(m_encoding.BomSize());
+    if (body.empty())
+        return false;
+    if (!m_encoding.IsUtf16())
+        return body.back() != '\r' && body.back() != '\n';
+    const std::u16string last = m_encoding.Decode(body.substr(body.size() - 2));
+    return last != u"\r" && last != u"\n";
+}
+
+std::string ProfileWriter::InsertAfter(const TextLine& line, std::u16string_view keyLine) const
+{
     const std::string ending = LineEnding();
     const std::string encoded = m_encoding.Encode(keyLine);
     // A last line without an ending stays without one.
-    const std::string inserted =
-        after.end == after.contentEnd ? ending + encoded : encoded + ending;
-    return m_bytes.substr(0, after.end) + inserted + m_bytes.substr(after.end);
+    const std::string inserted = line.end == line.contentEnd ? ending + encoded : encoded + ending;
+    return Splice({line.end, line.end}, inserted);
 }
 
 std::string ProfileWriter::AppendSection(std::u16string_view section,
                                          std::u16string_view keyLine) const
 {
     const std::string ending = LineEnding();
-    std::string result = m_bytes;
-    if (!m_lines.empty() && m_lines.back().bytes.end == m_lines.back().bytes.contentEnd)
-        result += ending;
     std::u16string header(u"[");
     header.append(section).append(u"]");
-    result += m_encoding.Encode(header) + ending;
-    result += m_encoding.Encode(keyLine) + ending;
-    return result;
+    std::string added = EndsWithoutLineEnding() ? ending : std::string();
+    added += m_encoding.Encode(header) + ending;
+    added += m_encoding.Encode(keyLine) + ending;
+    return Splice({m_bytes.size(), m_bytes.size()}, added);
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "FileEncoding.h"
+#include "ProfileLine.h"
 #include "TextLines.h"
 
 // Writes one key of a private-profile file the way the platform does: the key's
@@ -27,24 +27,32 @@ public:
                      std::u16string_view key, std::u16string_view value, std::string& edited);
 
 private:
-    struct Line {
-        TextLine bytes;  // offsets in bytes of the file
-        std::u16string text;
+    // A value's place in the file, in bytes.
+    struct Span {
+        size_t begin;
+        size_t end;
     };
 
     ProfileWriter(const std::string& bytes, FileEncoding encoding);
 
     static bool IsWritable(std::u16string_view section, std::u16string_view key,
                            std::u16string_view value);
-    void SplitLines();
+    // Calls visit(line in bytes of the file, its decoded content) for every
+    // line until it returns false. Decodes one line at a time, so that a file
+    // of many lines costs no more memory than a file of one.
+    template <typename Visitor>
+    void ForEachLine(Visitor&& visit) const;
     std::string LineEnding() const;
-    std::string ReplaceValue(size_t lineIndex, std::u16string_view value) const;
-    std::string InsertAfter(size_t lineIndex, std::u16string_view keyLine) const;
+    // True when the last line has no line ending.
+    bool EndsWithoutLineEnding() const;
+    Span ValueBytes(const TextLine& line, const ProfileLine& parsed) const;
+    // The file with the bytes of span replaced by inserted.
+    std::string Splice(Span span, std::string_view inserted) const;
+    std::string InsertAfter(const TextLine& line, std::u16string_view keyLine) const;
     std::string AppendSection(std::u16string_view section, std::u16string_view keyLine) const;
     std::string Apply(std::u16string_view section, std::u16string_view key,
                       std::u16string_view value) const;
 
     const std::string& m_bytes;
     FileEncoding m_encoding;
-    std::vector<Line> m_lines;
 };

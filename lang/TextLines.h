@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 // One line of a text: [begin, contentEnd) is its content, [contentEnd, end) its
 // line ending (empty on a last line without one). Offsets count code units.
@@ -16,33 +15,30 @@ struct TextLine {
 // set as well as on UTF-16 units, where CR and LF never occur inside a character.
 class TextLines {
 public:
-    template <typename Unit>
-    static std::vector<TextLine> Split(std::basic_string_view<Unit> text)
+    // Calls visit(line) for every line in order, a TextLine each, until it returns false.
+    template <typename Unit, typename Visitor>
+    static void Walk(std::basic_string_view<Unit> text, Visitor&& visit)
     {
-        std::vector<TextLine> lines;
         size_t begin = 0;
         while (begin < text.size()) {
             size_t contentEnd = begin;
             while (contentEnd < text.size() && !IsBreak(text[contentEnd]))
                 ++contentEnd;
-            lines.push_back({begin, contentEnd, EndingEnd(text, contentEnd)});
-            begin = lines.back().end;
+            const TextLine line{begin, contentEnd, EndingEnd(text, contentEnd)};
+            if (!visit(line))
+                return;
+            begin = line.end;
         }
-        return lines;
     }
 
-    // Calls visit(content) for every line, without keeping the positions.
+    // Calls visit(content) for every line.
     template <typename Unit, typename Visitor>
     static void ForEach(std::basic_string_view<Unit> text, Visitor&& visit)
     {
-        size_t begin = 0;
-        while (begin < text.size()) {
-            size_t contentEnd = begin;
-            while (contentEnd < text.size() && !IsBreak(text[contentEnd]))
-                ++contentEnd;
-            visit(text.substr(begin, contentEnd - begin));
-            begin = EndingEnd(text, contentEnd);
-        }
+        Walk(text, [&](const TextLine& line) {
+            visit(text.substr(line.begin, line.contentEnd - line.begin));
+            return true;
+        });
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QWindow>
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "CStatic.h"
@@ -128,6 +129,10 @@ bool CDialogEx::Guarded(const std::function<void()>& handler) {
     try {
         handler();
         return true;
+    } catch (const std::bad_alloc&) {
+        // Memory ran out: the handler stops there, what it freed is back, the window goes on.
+        ShowOutOfMemoryError();
+        return false;
     } catch (const std::exception&) {
         // An improper argument stops the handler; the window goes on.
         ShowInvalidArgumentError();

@@ -1,10 +1,13 @@
 #include "CWinApp.h"
 
-#include <QApplication>
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string_view>
 
+#include "GuardedApplication.h"
+#include "MessageBox.h"
 #include "ModalLoops.h"
 
 namespace {
@@ -24,11 +27,17 @@ std::string CWinApp::ProgramName(const char* argv0) {
 
 int CWinApp::Run(int argc, char** argv) {
     m_appName = ProgramName(argc > 0 ? argv[0] : nullptr);
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(m_appName));
     QApplication::setQuitOnLastWindowClosed(false);
     // Texts are converted with the code set of the environment's locale.
     std::setlocale(LC_ALL, "");
-    InitInstance();
+    try {
+        InitInstance();
+    } catch (const std::bad_alloc&) {
+        // Outside every window's handlers (building the first window): nothing to go on with.
+        ShowOutOfMemoryError();
+        return EXIT_FAILURE;
+    }
     return ModalLoops::QuitCode();
 }

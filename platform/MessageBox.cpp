@@ -17,3 +17,5 @@ void AfxMessageBox(const std::u16string& text, MessageIcon icon) {
 }
 
 void ShowInvalidArgumentError() { AfxMessageBox(kInvalidArgumentText, MessageIcon::Stop); }
+
+void ShowOutOfMemoryError() { AfxMessageBox(kOutOfMemoryText, MessageIcon::Stop); }

@@ -13,14 +13,21 @@
 #include <QTimer>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "CLangIni.h"
+#include "CaseName.h"
 #include "CVelmoraApp.h"
+#include "ProfileFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using testsupport::PrintTo;
 
 // A private runtime folder, a recorder state folder and a working folder for the
 // copies of the tool that a test starts.
@@ -172,29 +179,55 @@ TEST_F(AppTest, SharedFolderNameTakenStillStartsAndServes) {
     ExpectSecondCopyEndsAndFirstGoesOn();
 }
 
-// The real missing-file path, in a child: the box is answered, then the process ends with -1.
-TEST_F(AppTest, MissingLanguageFileShowsTheBoxCreatesConfigAndEndsWithMinusOne) {
-    const fs::path empty = m_root / "empty";
-    fs::create_directory(empty);
+// The real path of a language file the tool cannot use, in a child: the box
+// names what is wrong and is answered, then the process ends with -1.
+struct UnusableFileCase {
+    const char* name;
+    // Prepares the working folder; returns what the box's text must contain.
+    std::vector<std::string> (*prepare)(const fs::path& work);
+};
+
+const UnusableFileCase kUnusableFileCases[] = {
+    {"missing", [](const fs::path&) { return std::vector<std::string>{"have not found file!"}; }},
+    // Sparse: larger than the limit, nothing written to disk.
+    {"overTheSizeLimit",
+     [](const fs::path& work) {
+         fs::create_directory(work / "config");
+         const fs::path file = work / "config" / "lang.ini";
+         std::ofstream(file).put('[');
+         const auto size = static_cast<off_t>(ProfileFile::kMaxFileBytes) + 1;
+         if (::truncate(file.c_str(), size) != 0) return std::vector<std::string>{"truncate failed"};
+         return std::vector<std::string>{file.string(), std::to_string(size) + " bytes"};
+     }},
+};
+
+class UnusableLanguageFile : public AppTest, public ::testing::WithParamInterface<UnusableFileCase> {};
+
+TEST_P(UnusableLanguageFile, ShowsTheBoxCreatesConfigAndEndsWithMinusOne) {
+    const fs::path work = m_root / "empty";
+    fs::create_directory(work);
+    const std::vector<std::string> expected = GetParam().prepare(work);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::chdir(empty.c_str()) != 0) ::_exit(127);
+        if (::chdir(work.c_str()) != 0) ::_exit(127);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         int argc = 1;
         char name[] = "velmora";
         char* argv[] = {name, nullptr};
         QApplication application(argc, argv);
         QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [] {
+        QObject::connect(&answer, &QTimer::timeout, [&expected] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(top);
-                if (box && box->isVisible() && box->text() == QStringLiteral("have not found file!")) {
-                    box->button(QMessageBox::Ok)->click();
-                }
+                if (!box || !box->isVisible()) continue;
+                bool named = true;
+                for (const std::string& part : expected) named = named && box->text().contains(QString::fromStdString(part));
+                // Only the expected box is answered: another one leaves the child hanging.
+                if (named) box->button(QMessageBox::Ok)->click();
             }
         });
         answer.start(10);
-        CLangIni::SetMissingFileHandler(CVelmoraApp::ReportMissingLanguageFile);
+        CLangIni::SetFileErrorHandler(CVelmoraApp::ReportLanguageFileError);
         CLangIni lang;
         ::_exit(0);
     }
@@ -202,7 +235,10 @@ TEST_F(AppTest, MissingLanguageFileShowsTheBoxCreatesConfigAndEndsWithMinusOne) 
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    EXPECT_TRUE(fs::is_directory(empty / "config"));
+    EXPECT_TRUE(fs::is_directory(work / "config"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableLanguageFile, ::testing::ValuesIn(kUnusableFileCases),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

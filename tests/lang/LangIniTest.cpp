@@ -20,15 +20,19 @@ protected:
     void SetUp() override
     {
         TempWorkDir::SetUp();
-        CLangIni::SetMissingFileHandler([this] { ++m_missingFileReports; });
+        CLangIni::SetFileErrorHandler([this](const std::u16string& message) {
+            ++m_missingFileReports;
+            m_lastMessage = message;
+        });
     }
     void TearDown() override
     {
-        CLangIni::SetMissingFileHandler(nullptr);
+        CLangIni::SetFileErrorHandler(nullptr);
         TempWorkDir::TearDown();
     }
 
     int m_missingFileReports = 0;
+    std::u16string m_lastMessage;
 };
 
 TextMap Table(std::initializer_list<std::pair<const int, std::string>> entries) { return entries; }
@@ -349,6 +353,7 @@ TEST_F(LangIniTest, MissingFileReportsAndCreatesConfigFolder)
 
         CLangIni ini;
         EXPECT_EQ(m_missingFileReports, 1);
+        EXPECT_EQ(m_lastMessage, u"have not found file!");
         EXPECT_EQ(ini.m_nLoadState, CLangIni::LoadState::FileMissing);
         EXPECT_TRUE(ini.m_mapLangName.empty());
         EXPECT_TRUE(ini.m_vecLangText.empty());
@@ -358,7 +363,7 @@ TEST_F(LangIniTest, MissingFileReportsAndCreatesConfigFolder)
 
 TEST_F(LangIniTest, MissingFileEndsTheProcessByDefault)
 {
-    CLangIni::SetMissingFileHandler(nullptr);
+    CLangIni::SetFileErrorHandler(nullptr);
     EXPECT_EXIT(CLangIni(), ::testing::ExitedWithCode(255), "have not found file!");
     EXPECT_TRUE(fs::is_directory("config"));
 }

@@ -162,12 +162,12 @@ TEST_P(FailedWriteTest, LosesNothing)
     GetParam().prepare();
     const bool fileBefore = fs::is_regular_file(LangIniPath());
     const auto entriesBefore = FolderEntries("config");
-    CLangIni::SetMissingFileHandler([] {});
+    CLangIni::SetFileErrorHandler([](const std::u16string&) {});
     CLangIni ini;
 
     ini.SaveLangSel(4);
 
-    CLangIni::SetMissingFileHandler(nullptr);
+    CLangIni::SetFileErrorHandler(nullptr);
     EXPECT_EQ(ini.m_nLangSel, 4);
     EXPECT_EQ(FolderEntries("config"), entriesBefore);
     if (fileBefore) {

@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "CLangIni.h"
+#include "ProfileFile.h"
+#include "ProfileWriter.h"
 #include "CaseName.h"
 #include "TempWorkDir.h"
 
@@ -51,6 +57,9 @@ std::string Garbage() {
     return bytes + "\n" + Core();
 }
 
+// The demo file's case: a usable file followed by megabytes of blank lines.
+std::string BlankLines() { return Core() + std::string(kBigFileBytes, '\n'); }
+
 std::string ManySections() {
     std::string text;
     for (int i = 0; i < kManySections; ++i) text += "[S" + std::to_string(i) + "]\nk=v\n";
@@ -76,6 +85,7 @@ const FileCase kFileCases[] = {
     {"fiftyMegabytes", BigFile, kCoreLanguages, kCoreTexts},
     {"binaryGarbageBefore", Garbage, kCoreLanguages, kCoreTexts},
     {"millionSections", ManySections, kCoreLanguages, kCoreTexts},
+    {"fiftyMegabytesOfBlankLines", BlankLines, kCoreLanguages, kCoreTexts},
     // A NUL ends the value, as every reader of the text sees it.
     {"nulBytes",
      [] {
@@ -151,8 +161,106 @@ TEST_P(BoundedMemory, LoadFitsInOneGigabyteOfAddressSpace) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BoundedMemory, ::testing::Values(kFileCases[0], kFileCases[2]),
+// The write of the selection on closing the window, on the same files.
+TEST_P(BoundedMemory, WriteFitsInOneGigabyteOfAddressSpace) {
+    WriteLangIni(GetParam().bytes());
+    const CLangIni lang;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{1ul << 30, 1ul << 30};
+        setrlimit(RLIMIT_AS, &limit);
+        CLangIni copy = lang;
+        copy.SaveLangSel(7);
+        _exit(copy.ReadLangSel() == 7 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoundedMemory, ::testing::Values(kFileCases[0], kFileCases[2], kFileCases[3]),
                          ::testing::PrintToStringParamName());
+
+// Memory running out while the file loads: the message names the file and its
+// size, as for a file too large to read, and the process is not aborted.
+TEST_F(TempWorkDir, LoadWithoutMemoryLeftShowsTheMessage) {
+    constexpr off_t kFileBytes = 48 << 20;
+    WriteLangIni("");
+    ASSERT_EQ(truncate(LangIniPath().c_str(), kFileBytes), 0);
+    const std::string path = std::filesystem::current_path().string() + "/" + LangIniPath();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // What the process holds now and a little more: far less than the file.
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t bytes = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE)) + (16u << 20);
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_AS, &limit);
+        std::u16string message;
+        CLangIni::SetFileErrorHandler([&](const std::u16string& text) { message = text; });
+        const CLangIni lang;
+        const bool named = message.find(Wide(path)) != std::u16string::npos &&
+                           message.find(Wide(std::to_string(kFileBytes))) != std::u16string::npos;
+        _exit(lang.m_nLoadState == CLangIni::LoadState::OutOfMemory && named ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
 #endif
+
+// A file past the size limit (sparse: nothing is written to disk) is never read:
+// the file-error handler gets a message naming the file and its size, and
+// without a handler the process ends as it does for a missing file.
+struct TooLargeCase {
+    const char* name;
+    off_t size;
+};
+
+const TooLargeCase kTooLargeCases[] = {
+    {"oneByteOverTheLimit", static_cast<off_t>(ProfileFile::kMaxFileBytes) + 1},
+    {"sparseTerabyte", static_cast<off_t>(1) << 40},
+};
+
+class TooLargeLangFile : public TempWorkDir, public ::testing::WithParamInterface<TooLargeCase> {
+protected:
+    void SetUp() override {
+        TempWorkDir::SetUp();
+        WriteLangIni(Core());
+        ASSERT_EQ(truncate(LangIniPath().c_str(), GetParam().size), 0);
+    }
+    void TearDown() override {
+        CLangIni::SetFileErrorHandler(nullptr);
+        TempWorkDir::TearDown();
+    }
+};
+
+TEST_P(TooLargeLangFile, IsNotReadAndTheMessageNamesFileAndSize) {
+    std::vector<std::u16string> messages;
+    CLangIni::SetFileErrorHandler([&](const std::u16string& text) { messages.push_back(text); });
+    const CLangIni lang;
+    EXPECT_EQ(lang.m_nLoadState, CLangIni::LoadState::FileTooLarge);
+    EXPECT_TRUE(lang.m_mapLangName.empty());
+    EXPECT_TRUE(lang.m_vecLangText.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string path = std::filesystem::current_path().string() + "/" + LangIniPath();
+    EXPECT_NE(messages[0].find(Wide(path)), std::u16string::npos);
+    EXPECT_NE(messages[0].find(Wide(std::to_string(GetParam().size))), std::u16string::npos);
+}
+
+TEST_P(TooLargeLangFile, EndsTheProcessLikeAMissingFile) {
+    EXPECT_EXIT(CLangIni(), ::testing::ExitedWithCode(255), std::to_string(GetParam().size) + " bytes");
+}
+
+// The writer refuses it as well, without reading it.
+TEST_P(TooLargeLangFile, IsNotWritten) {
+    EXPECT_FALSE(ProfileWriter::WriteString(LangIniPath(), u"LanguageSel", u"langsel", u"1"));
+    EXPECT_EQ(std::filesystem::file_size(LangIniPath()), static_cast<uintmax_t>(GetParam().size));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TooLargeLangFile, ::testing::ValuesIn(kTooLargeCases),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

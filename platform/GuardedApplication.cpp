@@ -1,0 +1,14 @@
+#include "GuardedApplication.h"
+
+#include <new>
+
+#include "MessageBox.h"
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        ShowOutOfMemoryError();
+        return false;
+    }
+}
