@@ -1,6 +1,7 @@
 // Loading the language file: our one-pass load against the platform's way (one
 // file read and parse per key) and against inih, a fast C INI parser that
-// converts nothing.
+// converts nothing. Then the load and the write of the selection on files of
+// many blank lines, at two sizes: time and peak memory against the file's size.
 #include <benchmark/benchmark.h>
 #include <ini.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "CLangIni.h"
+#include "PeakMemory.h"
 #include "ProfileFile.h"
 
 namespace {
@@ -107,4 +109,57 @@ void BM_Inih_Full(benchmark::State& state) {
 }
 BENCHMARK(BM_Inih_Full)->Unit(benchmark::kMicrosecond);
 
+// A working folder holding the demo file followed by megabytes of blank lines.
+fs::path MakeBlankLinesFile(size_t megabytes) {
+    char name[] = "/tmp/velmora-bench-XXXXXX";
+    const fs::path folder = mkdtemp(name);
+    fs::create_directory(folder / "config");
+    fs::copy_file(DemoFolder() / "config" / "lang.ini", folder / "config" / "lang.ini");
+    std::ofstream out(folder / "config" / "lang.ini", std::ios::app | std::ios::binary);
+    const std::string blank(1 << 20, '\n');
+    for (size_t i = 0; i < megabytes; ++i) out << blank;
+    return folder;
+}
+
+// Loads the file (or writes a new selection into it, load outside the timing)
+// once per iteration; peak_MB is the largest rise of resident memory over one
+// iteration, file_MB the file's size.
+void BlankLines(benchmark::State& state, size_t megabytes, bool write) {
+    const fs::path folder = MakeBlankLinesFile(megabytes);
+    InFolder(folder);
+    CLangIni loaded;
+    int selection = 0;
+    long peakKb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const PeakMemory memory;
+        state.ResumeTiming();
+        if (write) {
+            selection = 1 - selection;
+            loaded.SaveLangSel(selection);
+        } else {
+            CLangIni lang;
+            benchmark::DoNotOptimize(lang.m_vecLangText.data());
+        }
+        state.PauseTiming();
+        peakKb = std::max(peakKb, memory.RiseKb());
+        state.ResumeTiming();
+    }
+    const double fileMb = static_cast<double>(fs::file_size(folder / "config" / "lang.ini")) / (1 << 20);
+    state.counters["file_MB"] = fileMb;
+    state.counters["peak_MB"] = static_cast<double>(peakKb) / 1024;
+    fs::remove_all(folder);
+}
+
+void BM_LangIniLoad_BlankLines16MB(benchmark::State& state) { BlankLines(state, 16, false); }
+BENCHMARK(BM_LangIniLoad_BlankLines16MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LangIniLoad_BlankLines48MB(benchmark::State& state) { BlankLines(state, 48, false); }
+BENCHMARK(BM_LangIniLoad_BlankLines48MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LangIniWrite_BlankLines16MB(benchmark::State& state) { BlankLines(state, 16, true); }
+BENCHMARK(BM_LangIniWrite_BlankLines16MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LangIniWrite_BlankLines48MB(benchmark::State& state) { BlankLines(state, 48, true); }
+BENCHMARK(BM_LangIniWrite_BlankLines48MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

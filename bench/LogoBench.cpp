@@ -17,6 +17,7 @@
 #include "CVelmoraDlg.h"
 #include "ControlIds.h"
 #include "JpegSamples.h"
+#include "PeakMemory.h"
 #include "Picture.h"
 #include "PictureCache.h"
 #include "PictureFile.h"
@@ -53,15 +54,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::rename(temp, path);
 }
 
-long StatusKb(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-    }
-    return 0;
-}
-
 // Decodes the file once per iteration; reports the peak of resident memory
 // above what the process held before the decode.
 void DecodeFile(benchmark::State& state, const std::string& bytes) {
@@ -71,14 +63,13 @@ void DecodeFile(benchmark::State& state, const std::string& bytes) {
     bool shown = true;
     for (auto _ : state) {
         state.PauseTiming();
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = StatusKb("VmRSS:");
+        const PeakMemory memory;
         PictureFile file;
         file.Open(path.string());
         state.ResumeTiming();
         const auto picture = Picture::Load(file, kBanner);
         state.PauseTiming();
-        peakKb = std::max(peakKb, StatusKb("VmHWM:") - before);
+        peakKb = std::max(peakKb, memory.RiseKb());
         shown = shown && picture != nullptr;
         state.ResumeTiming();
     }
