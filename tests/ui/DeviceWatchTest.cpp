@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -117,6 +118,12 @@ void DetachReadInTwoParts(const DeviceWatcher& watcher) {
     std::filesystem::remove(entry);
 }
 
+// The control tool detaches from a process of its own while the event loop
+// turns, as an operator's unplugging happens.
+void DetachByAnotherProcess(const DeviceWatcher&) {
+    ASSERT_TRUE(QProcess::startDetached(VELMORA_RECORDER_TOOL, {"detach"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Changes, OneMessagePerChange,
     ::testing::Values(WindowCase{.name = "Attach",
@@ -128,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  .attachedBefore = true,
                                  .timing = {},
                                  .act = [](const DeviceWatcher&) { DeviceWatchTest::Detach(); },
+                                 .status = "The recorder was removed!"},
+                      WindowCase{.name = "DetachByAnotherProcess",
+                                 .attachedBefore = true,
+                                 .timing = {},
+                                 .act = DetachByAnotherProcess,
                                  .status = "The recorder was removed!"},
                       WindowCase{.name = "DetachReadInTwoParts",
                                  .attachedBefore = true,
