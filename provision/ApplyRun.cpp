@@ -106,7 +106,23 @@ ExitStatus ApplyRun::Connect() {
     if (!m_session.Attached()) return Refuse("no recorder is attached", ExitStatus::NoRecorder);
     m_reachedRecorder = true;
     if (!Step("open", m_session.Open())) return m_status;
-    if (!Step("login", m_session.Login(m_request.password), ExitStatus::LoginRefused)) return m_status;
+    const Result login = m_session.Login(m_request.password);
+    if (login == Result::Refused && m_request.newPassword) return LoginWithNewPassword();
+    if (!Step("login", login, ExitStatus::LoginRefused)) return m_status;
+    return ExitStatus::Done;
+}
+
+// A recorder may hold the new password already: given it by an earlier run, or
+// by this one before it was lost. Such a recorder is logged into with it and
+// keeps it, so that plugging it in again starts it afresh.
+ExitStatus ApplyRun::LoginWithNewPassword() {
+    m_record["steps"].push_back({{"step", "login"}, {"result", "refused"}});
+    m_console.Step("login", false, "the recorder refused it; trying the new password");
+    if (!Step("open", m_session.Open())) return m_status;
+    if (!Step("login with the new password", m_session.Login(*m_request.newPassword), ExitStatus::LoginRefused)) {
+        return m_status;
+    }
+    m_hasNewPassword = true;
     return ExitStatus::Done;
 }
 
@@ -208,7 +224,7 @@ void ApplyRun::PrintPlan() {
                         Numbers(m_row->deviceNumber, m_row->officerNumber));
     }
     if (m_request.profile->SetsClock()) lines.push_back("clock: set to the PC's local time");
-    if (m_request.newPassword) lines.push_back("password: changed");
+    if (m_request.newPassword) lines.push_back(m_hasNewPassword ? "password: already the new one" : "password: changed");
     m_console.Line(lines.empty() ? "No changes." : "Changes:");
     for (const std::string& line : lines) m_console.Line("  " + line);
 }
@@ -232,7 +248,7 @@ ExitStatus ApplyRun::SetClock() {
 }
 
 ExitStatus ApplyRun::ChangePassword() {
-    if (!m_request.newPassword) return ExitStatus::Done;
+    if (!m_request.newPassword || m_hasNewPassword) return ExitStatus::Done;
     const std::string& password = *m_request.newPassword;
     if (!Step("change password", m_session.ChangePassword(password))) return m_status;
     // Only a new login shows that the recorder keeps the new password.

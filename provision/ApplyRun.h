@@ -58,6 +58,7 @@ private:
     };
 
     ExitStatus Connect();
+    ExitStatus LoginWithNewPassword();
     ExitStatus Inspect();
     ExitStatus Plan();
     ExitStatus PlanValue(size_t index, std::optional<uint32_t> target);
@@ -92,6 +93,8 @@ private:
     // Set once a recorder was there: from then on the run leaves a record.
     bool m_reachedRecorder = false;
     bool m_alreadyDone = false;
+    // The recorder let us in with the new password: it needs no change.
+    bool m_hasNewPassword = false;
     std::string m_reason;
     ExitStatus m_status = ExitStatus::Done;
 };

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "AuditJournal.h"
+#include "CaseName.h"
 #include "Clock.h"
 #include "ProvisionFixture.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 constexpr char kProfile[] =
     "[recorder]\nfirmware = \"VR-1.*\"\n"
@@ -119,7 +122,7 @@ const BadInput kBadInputs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(kBadInputs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 struct Failure {
     const char* name;
@@ -165,7 +168,7 @@ const Failure kFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Recorders, FailureTest, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 TEST_F(ApplyTest, RecorderPulledMidWay) {
     Control({"delay", "set_loop_record", "1500"});
@@ -218,6 +221,35 @@ TEST_F(ApplyTest, ChangesThePasswordAndLogsInWithIt) {
     EXPECT_EQ(State().password, "Zx4Mn8");
     EXPECT_TRUE(Contains(run.out, "login with the new password ... ok")) << run.out;
 }
+
+struct HeldPasswordCase {
+    const char* name;
+    const char* held;  // the recorder's password before the run
+    int status;
+    const char* said;
+};
+
+class HeldPasswordTest : public ApplyTest, public ::testing::WithParamInterface<HeldPasswordCase> {};
+
+// The password file holds the factory password and the run changes it to Zx4Mn8.
+TEST_P(HeldPasswordTest, TheNewPasswordIsTriedWhenTheCurrentOneIsRefused) {
+    Control({"set", "password", GetParam().held});
+    const Run run = Program({"--new-password-file", Write("new", "Zx4Mn8\n"), "apply", Write("p.toml", "")});
+    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.out, "  login ... FAILED (the recorder refused it; trying the new password)\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, GetParam().said)) << run.out;
+    EXPECT_TRUE(Writes().empty()) << Writes().front();
+    EXPECT_EQ(State().password, GetParam().held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passwords, HeldPasswordTest,
+    ::testing::Values(HeldPasswordCase{"AlreadyTheNewOne", "Zx4Mn8", 0,
+                                       "  login with the new password ... ok\n"
+                                       "  read ... ok\n"},
+                      HeldPasswordCase{"NeitherOne", "Qq1Qq1", 4,
+                                       "FAILED: login with the new password: the recorder refused it"}),
+    ::testing::PrintToStringParamName());
 
 TEST_F(ApplyTest, SetsTheClock) {
     Control({"set", "clock_offset_ms", "-3600000"});

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@ namespace {
 using testsupport::PrintTo;
 
 constexpr char kStationPassword[] = "Pw7Kq2";
+constexpr char kNewPassword[] = "Zx4Mn8";
 constexpr char kProfile[] = "[parameters]\nresolution = 2\n[clock]\ntime_zone = 1\n";
 constexpr char kRoster[] = "device_number,officer_number\nVR101,000101\nVR102,000102\nVR103,000103\n";
 constexpr auto kPatience = std::chrono::seconds(30);
@@ -47,7 +49,7 @@ struct Action {
 
 struct StationCase {
     const char* name;
-    std::vector<std::string> options;  // after "station PROFILE --roster ROSTER"
+    std::vector<std::string> options;  // after "station PROFILE --roster ROSTER"; "@name": a scratch file
     std::vector<Action> actions;
     int status;
     std::vector<std::string> said;      // parts of the station's output
@@ -62,6 +64,7 @@ protected:
         Write("password", std::string(kStationPassword) + "\n");
         Write("p.toml", kProfile);
         Write("r.csv", kRoster);
+        Write("new-password", std::string(kNewPassword) + "\n");
         Control({"detach"});
     }
 
@@ -149,6 +152,7 @@ protected:
         }
         for (const auto& [where, text] : outputs) {
             EXPECT_FALSE(Contains(text, kStationPassword)) << "the password in the " << where;
+            EXPECT_FALSE(Contains(text, kNewPassword)) << "the new password in the " << where;
         }
     }
 
@@ -163,7 +167,7 @@ class StationCycle : public StationTest, public ::testing::WithParamInterface<St
 TEST_P(StationCycle, RunsRecorderAfterRecorder) {
     const StationCase& c = GetParam();
     std::vector<std::string> args = {"--journal", "station", Scratch("p.toml"), "--roster", Scratch("r.csv")};
-    args.insert(args.end(), c.options.begin(), c.options.end());
+    for (const std::string& option : c.options) args.push_back(option[0] == '@' ? Scratch(option.substr(1)) : option);
     Start(args);
     for (const Action& action : c.actions) {
         Do(action);
@@ -222,6 +226,19 @@ const StationCase kCycles[] = {
       "Plug in a recorder.",
       "Summary: 1 done, 1 failed, 0 came back already done.",
       "  failed: VR101 (write timezone: the recorder was lost)"},
+     {"VR101 FAILED", "VR101 OK"}},
+    {"LostAfterThePasswordChangeStartsAfreshWithTheNewOne",
+     {"--new-password-file", "@new-password", "--count", "2"},
+     {{"Plug in a recorder.", Act::Control, {"delay", "get_id", "2500"}},
+      {"", Act::Plug, {"VR101-000001"}},
+      {"  login with the new password ... ok", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Control, {"delay", "get_id", "0"}},
+      {"", Act::Plug, {"VR101-000001"}}},
+     3,
+     {"FAILED: read back: the recorder was lost",
+      "  login ... FAILED (the recorder refused it; trying the new password)\n  open ... ok\n"
+      "  login with the new password ... ok\n",
+      "  password: already the new one\n", "OK: recorder VR101 provisioned and verified"},
      {"VR101 FAILED", "VR101 OK"}},
     {"WrongPasswordFailsAndTheStationGoesOn",
      {"--count", "2"},
