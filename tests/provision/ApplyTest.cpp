@@ -266,8 +266,11 @@ TEST_F(ApplyTest, IgnoredClockSetCaughtByTheReadBack) {
     Control({"ignore", "set_time"});
     const Run run = Program({"apply", Write("p.toml", "[clock]\nset = true\n")});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "FAILED: read back differs: clock is -3600 s from the PC's")) << run.out;
-    EXPECT_EQ(AuditRecords().at(0)["clock_difference_after_s"], -3600);
+    EXPECT_TRUE(Contains(run.out, "FAILED: read back differs: clock is -3")) << run.out;
+    // Two whole-second clocks read a moment apart may straddle a second.
+    const long long after = AuditRecords().at(0)["clock_difference_after_s"];
+    EXPECT_NEAR(after, -3600, 1);
+    EXPECT_TRUE(Contains(run.out, "clock is " + std::to_string(after) + " s from the PC's")) << run.out;
 }
 
 TEST_F(ApplyTest, RequireSyncedClockRefusesAnUnsynchronisedPc) {
