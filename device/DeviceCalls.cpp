@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "AnsiCodePage.h"
+#include "CallWatch.h"
 #include "DravinProtocol.h"
 
 namespace {
@@ -50,11 +51,11 @@ std::string ToDeviceText(std::u16string_view text) { return AnsiCodePage::FromWi
 std::u16string FromDeviceText(std::string_view bytes) { return AnsiCodePage::ToWide(UpToNul(bytes)); }
 
 bool DeviceLogin(const std::u16string& password) {
-    return Login(ToDeviceText(password).c_str(), kPasswordLength);
+    return RecorderCall(Login, ToDeviceText(password).c_str(), kPasswordLength);
 }
 
 bool DeviceAlertPasswd(const std::u16string& password) {
-    return alert_passwd(ToDeviceText(password).c_str(), kPasswordLength);
+    return RecorderCall(alert_passwd, ToDeviceText(password).c_str(), kPasswordLength);
 }
 
 DeviceIdParts ScanIdText(std::string_view text) {
@@ -70,7 +71,7 @@ DeviceIdParts ScanIdText(std::string_view text) {
 bool DeviceGetId(std::u16string& deviceNumber, std::u16string& officerNumber) {
     char buffer[kDeviceBufferBytes] = {};
     int32_t length = 0;
-    const bool ok = get_id(buffer, &length);
+    const bool ok = RecorderCall(get_id, buffer, &length);
     // The recorder's text need not end with a NUL: never read past the buffer.
     const DeviceIdParts parts = ScanIdText(std::string_view(buffer, sizeof buffer));
     deviceNumber = Cut(FromDeviceText(parts.device), kDeviceChars);
@@ -80,12 +81,12 @@ bool DeviceGetId(std::u16string& deviceNumber, std::u16string& officerNumber) {
 
 bool DeviceSetId(const std::u16string& deviceNumber, const std::u16string& officerNumber) {
     const std::u16string joined = deviceNumber + u"-" + officerNumber;
-    return set_id(ToDeviceText(joined).c_str(), static_cast<int32_t>(joined.size()));
+    return RecorderCall(set_id, ToDeviceText(joined).c_str(), static_cast<int32_t>(joined.size()));
 }
 
 bool DeviceGetFirmwareVersion(std::u16string& version) {
     char buffer[kDeviceBufferBytes] = {};
-    if (!get_firmware_version(buffer)) return false;
+    if (!RecorderCall(get_firmware_version, buffer)) return false;
     version = FromDeviceText(std::string_view(buffer, sizeof buffer));
     return true;
 }

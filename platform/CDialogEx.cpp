@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
-#include <QWindow>
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -55,18 +54,22 @@ CDialogEx::~CDialogEx() {
     dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
 }
 
-bool CDialogEx::BuildWindow(CDialogEx* owner) {
+// A window without an owner, and one that asks for a task-bar entry, is an
+// ordinary top-level window; the others stay with their owner's window.
+bool CDialogEx::BuildWindow(CDialogEx* parent, const CDialogEx* owner) {
     const res::DialogTemplate* t = res::FindTemplate(m_templateId);
     if (!t || m_widget) return false;
-    m_parent = owner;
+    m_parent = parent;
     m_placed = false;
-    m_widget = std::make_unique<DialogWidget>(*this, *t, nullptr);
+    const bool topLevel = t->appWindow || !owner || !owner->m_widget;
+    m_widget = std::make_unique<DialogWidget>(*this, *t, topLevel);
+    if (!topLevel) m_widget->BelongTo(*owner->m_widget);
     return true;
 }
 
 bool CDialogEx::Create(CDialogEx* parent) {
     m_modal = false;
-    if (!BuildWindow(parent)) return false;
+    if (!BuildWindow(parent, parent)) return false;
     Guarded([this] { OnInitDialog(); });
     return true;
 }
@@ -76,14 +79,8 @@ int CDialogEx::DoModal() {
     m_ended = false;
     m_result = -1;
     const CDialogEx* owner = FrontmostVisible(this);
-    if (!BuildWindow(nullptr)) return -1;
-    if (owner) {
-        m_widget->setWindowModality(Qt::ApplicationModal);
-        m_widget->winId();
-        if (QWindow* window = m_widget->windowHandle()) {
-            window->setTransientParent(owner->m_widget->windowHandle());
-        }
-    }
+    if (!BuildWindow(nullptr, owner)) return -1;
+    if (owner) m_widget->setWindowModality(Qt::ApplicationModal);
     // A window whose initialisation failed opens where the toolkit puts it.
     const bool initialised = Guarded([this] { OnInitDialog(); });
     if (!m_ended && !ModalLoops::QuitReceived() && m_widget) {

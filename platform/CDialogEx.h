@@ -107,7 +107,9 @@ protected:
 private:
     friend class DialogWidget;
     friend class KeyFilter;
-    bool BuildWindow(CDialogEx* owner);
+    // parent: the window that made this one (GetParent); owner: the shown window
+    // it belongs to on the desktop, or none for a window of its own.
+    bool BuildWindow(CDialogEx* parent, const CDialogEx* owner);
     // Runs a handler; false when it ended with an error (the error box was shown).
     bool Guarded(const std::function<void()>& handler);
     bool PreTranslate(const MSG& msg);

@@ -9,8 +9,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QWindow>
 
 #include "AccessibleFactory.h"
+#include "BusyCursor.h"
 #include "CDialogEx.h"
 #include "ControlFactory.h"
 #include "ControlLabels.h"
@@ -26,18 +28,19 @@ bool HoldsValue(const QWidget* control) {
            qobject_cast<const QSlider*>(control);
 }
 
-Qt::WindowFlags FlagsFor(const res::DialogTemplate& t) {
-    Qt::WindowFlags flags = t.appWindow ? Qt::Window : Qt::Dialog;
+Qt::WindowFlags FlagsFor(bool topLevel) {
+    const Qt::WindowFlags flags = topLevel ? Qt::Window : Qt::Dialog;
     return flags | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
            Qt::WindowCloseButtonHint;
 }
 
 }  // namespace
 
-DialogWidget::DialogWidget(CDialogEx& owner, const res::DialogTemplate& t, QWidget* parent)
-    : QDialog(parent, FlagsFor(t)), m_templateId(t.id), m_owner(&owner) {
+DialogWidget::DialogWidget(CDialogEx& owner, const res::DialogTemplate& t, bool topLevel)
+    : QDialog(nullptr, FlagsFor(topLevel)), m_templateId(t.id), m_owner(&owner) {
     KeyFilter::InstallOnce();
     AccessibleFactory::InstallOnce();
+    BusyCursor::InstallOnce();
     QFont font(QString::fromUtf8(t.fontFace));
     font.setPointSize(t.fontPoints);
     setFont(font);
@@ -118,6 +121,12 @@ void DialogWidget::Connect(int id, QWidget* control) {
 QWidget* DialogWidget::Control(int id) const {
     const auto it = m_controls.find(id);
     return it == m_controls.end() ? nullptr : it->second;
+}
+
+void DialogWidget::BelongTo(DialogWidget& owner) {
+    owner.winId();
+    winId();
+    if (QWindow* window = windowHandle()) window->setTransientParent(owner.windowHandle());
 }
 
 void DialogWidget::Detach() { m_owner = nullptr; }

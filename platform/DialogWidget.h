@@ -12,10 +12,14 @@ class CDialogEx;
 // toolkit's events handed to the dialog's handlers.
 class DialogWidget : public QDialog {
 public:
-    DialogWidget(CDialogEx& owner, const res::DialogTemplate& dialogTemplate, QWidget* parent);
+    // A top-level window is an ordinary window of its own (a task-bar entry); any
+    // other is a dialog that belongs to the window it is made transient for.
+    DialogWidget(CDialogEx& owner, const res::DialogTemplate& dialogTemplate, bool topLevel);
     ~DialogWidget() override;
 
     QWidget* Control(int id) const;
+    // The window belongs to the owner's window: kept above it, no task-bar entry.
+    void BelongTo(DialogWidget& owner);
     // The dialog no longer hears from this widget (it is going away).
     void Detach();
     void AddMenuCommand(unsigned commandId, const QString& text);

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include "CDialogEx.h"
 #include "DialogWidget.h"
@@ -34,6 +35,7 @@ void KeyFilter::InstallOnce() {
 }
 
 bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (MeantForHiddenWindow(*watched, *event)) return true;
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     CDialogEx* dialog = DialogWidget::DialogOf(widget->window());
@@ -42,6 +44,15 @@ bool KeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const MSG msg{WM_KEYDOWN, VirtualKey(key), 0};
     if (dialog->PreTranslate(msg)) return true;
     return OpensContextMenu(key) && ShowContextMenu(widget);
+}
+
+// Keys, buttons, wheel, touch, context-menu requests and shortcuts, aimed at a
+// widget or a window that is hidden (or gone from the screen with its window).
+bool KeyFilter::MeantForHiddenWindow(const QObject& target, const QEvent& event) {
+    if (!event.isInputEvent() && event.type() != QEvent::Shortcut) return false;
+    if (target.isWidgetType()) return !static_cast<const QWidget&>(target).window()->isVisible();
+    if (target.isWindowType()) return !static_cast<const QWindow&>(target).isVisible();
+    return false;
 }
 
 // Shift+F10 asks for the context menu, as the Menu key does.

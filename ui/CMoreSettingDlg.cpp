@@ -7,6 +7,7 @@
 #include "CCautionDlg.h"
 #include "CNormalSettingsDlg.h"
 #include "ChainWindow.h"
+#include "CallWatch.h"
 #include "DeviceCalls.h"
 #include "DravinProtocol.h"
 #include "ParamTable.h"
@@ -138,7 +139,7 @@ void CMoreSettingDlg::ReadAllParams() {
 void CMoreSettingDlg::ReadFirstGroup(CCautionDlg& prompt, uint32_t& value) {
     for (const ParamBox& row : kRows) {
         if (row.Entry().group != Group::First) continue;
-        if (!row.Entry().get(&value)) {
+        if (!RecorderCall(row.Entry().get, &value)) {
             Say(prompt, row.readMessage);
         } else if (value < static_cast<uint32_t>(m_lang.ItemCount(row.row))) {
             ComboSetCurSel(row.box, static_cast<int>(value));
@@ -149,7 +150,7 @@ void CMoreSettingDlg::ReadFirstGroup(CCautionDlg& prompt, uint32_t& value) {
 void CMoreSettingDlg::ReadSecondGroup(CCautionDlg& prompt, uint32_t& value) {
     for (const ParamBox& row : kRows) {
         if (row.Entry().group != Group::Second) continue;
-        if (!row.Entry().get(&value)) {
+        if (!RecorderCall(row.Entry().get, &value)) {
             Say(prompt, row.readMessage);
             continue;
         }
@@ -165,7 +166,7 @@ void CMoreSettingDlg::ReadSecondGroup(CCautionDlg& prompt, uint32_t& value) {
 
 void CMoreSettingDlg::ReadTimezone(CCautionDlg& prompt, uint32_t& value) {
     const param::Param& zone = param::kParams[param::kTimezoneIndex];
-    if (!zone.get(&value) || value >= zone.count) {
+    if (!RecorderCall(zone.get, &value) || value >= zone.count) {
         Say(prompt, kMsgTimezoneReadFailed);
         return;
     }
@@ -199,11 +200,11 @@ void CMoreSettingDlg::WriteAllParams() {
     const int position = SliderGetPos(kSlider);
     bool failed = false;
     for (const ParamBox& row : kRows) {
-        if (!row.Entry().set || row.Entry().set(selection[row.row])) continue;
+        if (!row.Entry().set || RecorderCall(row.Entry().set, selection[row.row])) continue;
         Say(prompt, row.writeMessage);
         failed = true;
     }
-    if (!param::kParams[param::kTimezoneIndex].set(position + param::kTimezoneOffset)) {
+    if (!RecorderCall(param::kParams[param::kTimezoneIndex].set, position + param::kTimezoneOffset)) {
         Say(prompt, kMsgTimezoneWriteFailed);
         failed = true;
     }
@@ -226,7 +227,7 @@ void CMoreSettingDlg::OnButtonClicked(int id) {
 void CMoreSettingDlg::RestoreDefaults() {
     CCautionDlg prompt;
     if (!Ask(prompt, m_arrMsg.at(kMsgRestoreQuestion))) return;
-    if (!restore_default()) {
+    if (!RecorderCall(restore_default)) {
         Say(prompt, kMsgRestoreFailed);
         return;
     }

@@ -8,6 +8,7 @@
 #include "CMoreSettingDlg.h"
 #include "CVelmoraDlg.h"
 #include "ChainWindow.h"
+#include "CallWatch.h"
 #include "DeviceCalls.h"
 #include "DravinProtocol.h"
 #include "TextRanges.h"
@@ -85,7 +86,7 @@ void CNormalSettingsDlg::RefreshFromDevice() {
         SetDlgItemText(id, u"");
     }
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (get_time(&year, &month, &day, &hour, &minute, &second)) ShowTime(year, month, day, hour, minute, second);
+    if (RecorderCall(get_time, &year, &month, &day, &hour, &minute, &second)) ShowTime(year, month, day, hour, minute, second);
     std::u16string deviceNumber;
     std::u16string officerNumber;
     if (DeviceGetId(deviceNumber, officerNumber)) {
@@ -116,7 +117,7 @@ void CNormalSettingsDlg::OnButtonClicked(int id) {
 
 void CNormalSettingsDlg::OnGetTime(CCautionDlg& prompt) {
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (get_time(&year, &month, &day, &hour, &minute, &second)) {
+    if (RecorderCall(get_time, &year, &month, &day, &hour, &minute, &second)) {
         ShowTime(year, month, day, hour, minute, second);
     } else {
         Report(prompt, kMsgGetTimeFailed);
@@ -125,7 +126,7 @@ void CNormalSettingsDlg::OnGetTime(CCautionDlg& prompt) {
 
 void CNormalSettingsDlg::OnSetTime(CCautionDlg& prompt) {
     const LocalTimeParts t = GetLocalTimeParts();
-    if (set_time(t.year, t.month, t.day, t.hour, t.minute, t.second)) {
+    if (RecorderCall(set_time, t.year, t.month, t.day, t.hour, t.minute, t.second)) {
         ShowTime(t.year, t.month, t.day, t.hour, t.minute, t.second);
         Report(prompt, kMsgTimeSet);
     } else {
@@ -168,7 +169,7 @@ void CNormalSettingsDlg::OnSetId(CCautionDlg& prompt) {
 }
 
 void CNormalSettingsDlg::OnEnterUDisk(CCautionDlg& prompt) {
-    Report(prompt, enter_udisk() ? kMsgUDiskEntered : kMsgUDiskFailed);
+    Report(prompt, RecorderCall(enter_udisk) ? kMsgUDiskEntered : kMsgUDiskFailed);
 }
 
 void CNormalSettingsDlg::OnOpenSetting() {

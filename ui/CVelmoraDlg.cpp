@@ -7,6 +7,7 @@
 #include "CNormalSettingsDlg.h"
 #include "ChainWindow.h"
 #include "DialogTemplate.h"
+#include "CallWatch.h"
 #include "DeviceCalls.h"
 #include "DravinProtocol.h"
 #include "ModalLoops.h"
@@ -96,7 +97,7 @@ void CVelmoraDlg::FillLangCombo() {
 }
 
 void CVelmoraDlg::CheckDeviceState() {
-    m_bDevicePresent = Check_Device_state();
+    m_bDevicePresent = RecorderCall(Check_Device_state);
     ShowMessage(m_bDevicePresent ? kMsgPresent : kMsgAbsent, kModeStatusLine);
 }
 
@@ -125,7 +126,7 @@ void CVelmoraDlg::OnConnectDevice() {
         ShowMessage(kMsgAbsent, kModeStatusLine);
         return;
     }
-    m_bDeviceOpened = Open_Device();
+    m_bDeviceOpened = RecorderCall(Open_Device);
     ShowMessage(m_bDeviceOpened ? kMsgOpened : kMsgOpenFailed, kModeStatusLine);
 }
 
@@ -179,7 +180,7 @@ intptr_t CVelmoraDlg::WindowProc(unsigned message, uintptr_t wParam, intptr_t lP
 }
 
 void CVelmoraDlg::OnDevNodesChanged() {
-    const bool attached = Check_Device_state();
+    const bool attached = RecorderCall(Check_Device_state);
     if (attached) {
         if (m_bDevicePresent) return;
         if (m_pNormalSettingsDlg) m_pNormalSettingsDlg->ShowWindow(SW_HIDE);

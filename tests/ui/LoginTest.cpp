@@ -143,6 +143,8 @@ TEST_F(LoginTest, PasswordIsTrimmedAndLimitedToSixCharacters) {
     EXPECT_EQ(login.m_strPassword, u"1234");
     EXPECT_EQ(login.GetDlgItemText(kPasswordEdit), u" 1234 ");
 
+    // Keys reach only a window that is shown.
+    login.ShowWindow(SW_SHOW);
     TypeInto(login, kPasswordEdit, QStringLiteral("12345678"));
     EXPECT_EQ(login.GetDlgItemText(kPasswordEdit), u"123456");
 }
