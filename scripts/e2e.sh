@@ -194,3 +194,6 @@ wait "$tool_pid" || status=$?
 tool_pid=""
 [ "$status" -eq 0 ] || fail "the tool ended with status $status"
 step "passed; pictures in $shots"
+
+# What a screen reader finds, with a server and buses of its own.
+"$root/scripts/atspi.sh" "$build"
