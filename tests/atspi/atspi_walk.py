@@ -152,20 +152,26 @@ def check_window(lang, app, key):
 
 
 def status_line_is_announced(lang, login):
-    """Connect changes the status line; a screen reader hears of it by an event."""
+    """Connect changes the status line; a screen reader hears of it by an event,
+    also when the same message comes again (Connect pressed twice)."""
     heard = []
     def listener(event):
         source = event.source
         if source is not None and source.getRole() == pyatspi.ROLE_STATUS_BAR:
             heard.append(source.name)
     pyatspi.Registry.registerEventListener(listener, "object:property-change:accessible-name")
+    expected = NAMES[lang]["status_opened"]
     try:
-        press(login, NAMES[lang]["connect"])
-        expected = NAMES[lang]["status_opened"]
-        try:
-            wait_for("the status line event", lambda: expected in heard)
-        except RuntimeError:
-            check(False, "%s: no status-bar event for '%s' (heard %r)" % (lang, expected, heard))
+        for press_count in ("first", "second"):
+            time.sleep(0.2)
+            pump()
+            heard.clear()
+            press(login, NAMES[lang]["connect"])
+            try:
+                wait_for("the status line event", lambda: expected in heard)
+            except RuntimeError:
+                check(False, "%s: no status-bar event for '%s' after the %s Connect (heard %r)"
+                      % (lang, expected, press_count, heard))
     finally:
         pyatspi.Registry.deregisterEventListener(listener, "object:property-change:accessible-name")
 
