@@ -24,6 +24,16 @@ std::runtime_error Fault(const std::string& path, const std::string& what) {
 
 std::runtime_error SystemFault(const std::string& path) { return Fault(path, std::strerror(errno)); }
 
+// Why the audit log could not be opened, in words for the two errors a file
+// planted in its place gives: a link (O_NOFOLLOW) and a FIFO (O_NONBLOCK).
+std::runtime_error OpenFault(const std::string& path) {
+    if (errno == ELOOP) return Fault(path, "the audit log is a link, which is never followed");
+    if (errno == ENXIO) return Fault(path, "the audit log is not a regular file");
+    return SystemFault(path);
+}
+
+constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
 // Creates every missing folder of path with mode 0700, as mkdir -p would.
 void MakeFolders(const std::string& folder) {
     for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -90,18 +100,33 @@ int AuditLog::OpenFolder(bool create) const {
     return dup(fd);
 }
 
+struct stat AuditLog::CheckFile(int fd) const {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) throw SystemFault(m_path);
+    if (!S_ISREG(info.st_mode)) throw Fault(m_path, "the audit log is not a regular file");
+    CheckOwnedPrivate(info, m_path, "the audit log");
+    return info;
+}
+
+void AuditLog::Check() const {
+    if (FileName().empty()) throw Fault(m_path, "the audit log must name a file, not a folder");
+    const FileDescriptor folder(OpenFolder(true));
+    const FileDescriptor file(openat(folder.Get(), FileName().c_str(), kAppendFlags));
+    if (file.IsOpen()) {
+        CheckFile(file.Get());
+    } else if (errno != ENOENT) {
+        throw OpenFault(m_path);
+    }
+}
+
 void AuditLog::Append(const nlohmann::json& record) const {
     const FileDescriptor folder(OpenFolder(true));
     if (!folder.IsOpen()) throw SystemFault(m_path);
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    FileDescriptor file(openat(folder.Get(), FileName().c_str(), kFlags | O_CREAT | O_EXCL, kFileMode));
+    FileDescriptor file(openat(folder.Get(), FileName().c_str(), kAppendFlags | O_CREAT | O_EXCL, kFileMode));
     const bool created = file.IsOpen();
-    if (!created && errno == EEXIST) file = FileDescriptor(openat(folder.Get(), FileName().c_str(), kFlags));
-    if (!file.IsOpen()) throw SystemFault(m_path);
-    struct stat info {};
-    if (fstat(file.Get(), &info) != 0) throw SystemFault(m_path);
-    if (!S_ISREG(info.st_mode)) throw Fault(m_path, "the audit log is not a regular file");
-    CheckOwnedPrivate(info, m_path, "the audit log");
+    if (!created && errno == EEXIST) file = FileDescriptor(openat(folder.Get(), FileName().c_str(), kAppendFlags));
+    if (!file.IsOpen()) throw OpenFault(m_path);
+    const struct stat info = CheckFile(file.Get());
     if ((info.st_mode & 07777) != kFileMode && fchmod(file.Get(), kFileMode) != 0) throw SystemFault(m_path);
     // One write of the whole line: O_APPEND keeps lines of two stations whole.
     if (!FileAccess::WriteAll(file.Get(), record.dump() + "\n")) throw SystemFault(m_path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include <set>
@@ -19,6 +21,10 @@ public:
     explicit AuditLog(std::string path) : m_path(std::move(path)) {}
     const std::string& Path() const { return m_path; }
 
+    // Throws std::runtime_error with the reason when the log cannot take records:
+    // its folder or file is another user's, writable by others, a link or no
+    // regular file. Creates the missing folders; writes nothing.
+    void Check() const;
     // Throws std::runtime_error with the reason when the record did not reach the disk.
     void Append(const nlohmann::json& record) const;
     // Device numbers of roster rows that earlier records stored on a recorder.
@@ -29,6 +35,9 @@ private:
     // without create, -1 when it does not exist.
     int OpenFolder(bool create) const;
     std::string FileName() const;
+    // Throws unless fd is a regular file of the user's, writable by nobody else;
+    // answers its status.
+    struct stat CheckFile(int fd) const;
 
     std::string m_path;
 };

@@ -66,6 +66,16 @@ void WriteFile(const std::string& path, const std::string& text) {
     }
 }
 
+// Before any recorder call: a log that cannot take records would otherwise be
+// found out only after a recorder was changed.
+void CheckAudit(const AuditLog& audit) {
+    try {
+        audit.Check();
+    } catch (const std::runtime_error& error) {
+        throw InputError(error.what());
+    }
+}
+
 }  // namespace
 
 ProvisionCli::ProvisionCli(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
@@ -252,20 +262,22 @@ ExitStatus ProvisionCli::Export() {
 ExitStatus ProvisionCli::Apply() {
     ApplyRequest request;
     LoadInputs(request);
+    const AuditLog audit(m_options.audit);
+    if (!request.dryRun) CheckAudit(audit);
     const Interruption interruption;
     Session session;
     Console console(m_out, Console::WantsColour(STDOUT_FILENO));
-    const AuditLog audit(m_options.audit);
     return ApplyRun(session, request, m_texts, console, audit).Run();
 }
 
 ExitStatus ProvisionCli::Station() {
     ApplyRequest request;
     LoadInputs(request);
+    const AuditLog audit(m_options.audit);
+    CheckAudit(audit);
     const Interruption interruption;
     // Watching starts before the first look, so that no plug-in goes unnoticed.
     DeviceWatch watch;
     Console console(m_out, Console::WantsColour(STDOUT_FILENO));
-    const AuditLog audit(m_options.audit);
     return StationRun(request, m_options.count, m_texts, console, audit, interruption, watch).Run();
 }

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -187,6 +190,56 @@ TEST_F(ApplyTest, RecorderPulledMidWay) {
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0]["steps"].back(), (nlohmann::json{{"step", "write loop_record"}, {"result", "lost"}}))
         << "the record says how far it got";
+}
+
+struct UnusableAudit {
+    const char* name;
+    const char* command;
+    void (*plant)(const std::string& folder);  // puts something in place of the log in its folder
+    const char* message;
+};
+
+class UnusableAuditTest : public ApplyTest, public ::testing::WithParamInterface<UnusableAudit> {};
+
+TEST_P(UnusableAuditTest, ExitsTwoBeforeAnyCall) {
+    const std::string folder = Scratch("audit");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    GetParam().plant(folder);
+    const Run run = Program({GetParam().command, Write("p.toml", kProfile)});
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, AuditPath() + ": " + GetParam().message)) << run.err;
+    EXPECT_TRUE(JournalEntries().empty()) << "a call reached the recorder: " << JournalEntries().front();
+    EXPECT_NE(access(Scratch("elsewhere").c_str(), F_OK), 0) << "a link was followed";
+}
+
+void PlantLink(const std::string& folder) { ASSERT_EQ(symlink("../elsewhere", (folder + "/audit.jsonl").c_str()), 0); }
+void PlantFifo(const std::string& folder) { ASSERT_EQ(mkfifo((folder + "/audit.jsonl").c_str(), 0600), 0); }
+void PlantFolder(const std::string& folder) { ASSERT_EQ(mkdir((folder + "/audit.jsonl").c_str(), 0700), 0); }
+void PlantSharedLog(const std::string& folder) {
+    const std::string log = folder + "/audit.jsonl";
+    ASSERT_EQ(close(creat(log.c_str(), 0600)), 0);
+    ASSERT_EQ(chmod(log.c_str(), 0666), 0);
+}
+
+const UnusableAudit kUnusableAudits[] = {
+    {"LinkInPlaceOfTheLog", "apply", PlantLink, "the audit log is a link, which is never followed"},
+    {"FifoInPlaceOfTheLog", "apply", PlantFifo, "the audit log is not a regular file"},
+    {"FolderInPlaceOfTheLog", "apply", PlantFolder, "Is a directory"},
+    {"LogWritableByOthers", "apply", PlantSharedLog, "the audit log is writable by others"},
+    {"StationWithALinkInPlaceOfTheLog", "station", PlantLink, "the audit log is a link, which is never followed"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Logs, UnusableAuditTest, ::testing::ValuesIn(kUnusableAudits),
+                         ::testing::PrintToStringParamName());
+
+TEST_F(ApplyTest, FolderOfTheAuditLogWritableByOthers) {
+    const std::string folder = Scratch("audit");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const Run run = Program({"apply", Write("p.toml", kProfile)});
+    EXPECT_EQ(run.status, 2) << run.out << run.err;
+    EXPECT_TRUE(Contains(run.err, folder + ": the audit folder is writable by others")) << run.err;
+    EXPECT_TRUE(JournalEntries().empty()) << "a call reached the recorder: " << JournalEntries().front();
 }
 
 TEST_F(ApplyTest, NoRecorderAttached) {
