@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,6 +280,23 @@ TEST_F(StationTest, AssignNextGoesOnAfterARestart) {
         EXPECT_EQ(State().idText, expected);
     }
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"VR101 OK", "VR102 OK"}));
+}
+
+// A core dump would hold the password the station keeps for recorder after recorder.
+TEST_F(StationTest, WritesNoCoreDump) {
+    Start({"station", Scratch("p.toml")});
+    ASSERT_TRUE(WaitForLine("Plug in a recorder.")) << Out() << Err();
+    const std::string limits = ReadFile("/proc/" + std::to_string(m_pid) + "/limits");
+    kill(m_pid, SIGINT);
+    EXPECT_EQ(Finish(), 0) << Out() << Err();
+    const size_t line = limits.find("Max core file size");
+    ASSERT_NE(line, std::string::npos) << limits;
+    std::istringstream fields(limits.substr(line + std::string("Max core file size").size()));
+    std::string soft;
+    std::string hard;
+    fields >> soft >> hard;
+    EXPECT_EQ(soft, "0");
+    EXPECT_EQ(hard, "0");
 }
 
 struct HelpCase {
