@@ -44,7 +44,8 @@ std::string ResultText(Result result) {
     return result == Result::Lost ? "the recorder was lost" : "the recorder refused it";
 }
 
-std::string Hours(long long hours) { return (hours > 0 ? "+" : "") + std::to_string(hours); }
+// A whole number with its sign, as clock differences and zone offsets are shown.
+std::string Signed(long long number) { return (number > 0 ? "+" : "") + std::to_string(number); }
 
 std::string Numbers(const std::string& device, const std::string& officer) { return device + "-" + officer; }
 
@@ -134,7 +135,7 @@ ExitStatus ApplyRun::Inspect() {
     m_record["firmware"] = m_before.firmware;
     m_record["clock_difference_before_s"] = difference;
     m_console.Line("Recorder " + Numbers(m_before.deviceNumber, m_before.officerNumber) + ", firmware " +
-                   m_before.firmware + ", clock " + Hours(difference) + " s from the PC's");
+                   m_before.firmware + ", clock " + Signed(difference) + " s from the PC's");
     const auto* done = m_request.doneInThisRun;
     if (done && done->contains(m_before.deviceNumber)) {
         m_alreadyDone = true;
@@ -208,7 +209,7 @@ ExitStatus ApplyRun::PlanValue(size_t index, std::optional<uint32_t> target) {
 }
 
 std::string ApplyRun::Describe(size_t index, uint32_t value) const {
-    if (IsTimezone(index)) return Hours(static_cast<long long>(value) - param::kTimezoneOffset);
+    if (IsTimezone(index)) return Signed(static_cast<long long>(value) - param::kTimezoneOffset);
     const std::string text = m_texts.Text(param::kParams[index].row, static_cast<int>(value));
     return std::to_string(value) + (text.empty() ? "" : " (" + text + ")");
 }
@@ -285,7 +286,7 @@ ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
         if (!stored) differences.push_back("numbers are " + Numbers(after.deviceNumber, after.officerNumber));
     }
     if (m_clockSent && std::abs(difference) > kClockToleranceSeconds) {
-        differences.push_back("clock is " + Hours(difference) + " s from the PC's");
+        differences.push_back("clock is " + Signed(difference) + " s from the PC's");
     }
     std::string joined;
     for (const std::string& item : differences) joined += (joined.empty() ? "" : "; ") + item;

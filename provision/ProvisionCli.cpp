@@ -124,10 +124,14 @@ int ProvisionCli::Main(int argc, char** argv) {
         return code == 0 ? 0 : static_cast<int>(ExitStatus::BadInput);
     }
     if (o.audit.empty()) o.audit = AuditLog::DefaultPath();
+    return RunCommand(app);
+}
+
+int ProvisionCli::RunCommand(const CLI::App& app) {
     try {
-        if (*show) return static_cast<int>(Show());
-        if (*exporter) return static_cast<int>(Export());
-        if (*station) return static_cast<int>(Station());
+        if (app.got_subcommand("show")) return static_cast<int>(Show());
+        if (app.got_subcommand("export")) return static_cast<int>(Export());
+        if (app.got_subcommand("station")) return static_cast<int>(Station());
         return static_cast<int>(Apply());
     } catch (const InputError& error) {
         m_err << "velmora-provision: " << error.what() << '\n';

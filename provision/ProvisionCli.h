@@ -8,6 +8,9 @@
 #include "ExitStatus.h"
 #include "ItemTexts.h"
 
+namespace CLI {
+class App;
+}
 class Profile;
 class Roster;
 class Session;
@@ -24,6 +27,8 @@ public:
     int Main(int argc, char** argv);
 
 private:
+    // Runs the subcommand the parsed command line names; its exit status.
+    int RunCommand(const CLI::App& app);
     struct Options {
         std::string passwordFile;
         std::string newPasswordFile;
