@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <new>
 
 #include "AnsiCodePage.h"
@@ -148,11 +149,19 @@ CLangIni::CLangIni(const std::string& path)
     Load(ProfileFile::Load(path));
 }
 
+// The names, the selection and the counts in one pass over the file, the tables in a second.
 void CLangIni::Load(const ProfileFile& file)
 {
-    ReadLangType(file);
-    ReadLangSel(file);
-    ReadItemNum(file);
+    std::vector<ProfileFile::KeyName> keys = LangTypeKeys();
+    keys.push_back({kLangSelSection, kLangSelKey});
+    const std::vector<ProfileFile::KeyName> counts = ItemNumKeys();
+    keys.insert(keys.end(), counts.begin(), counts.end());
+    const std::vector<std::u16string_view> head = file.Read(keys);
+    const std::span<const std::u16string_view> values(head);
+    const size_t languages = static_cast<size_t>(kMaxLanguages);
+    StoreLangNames(values.first(languages));
+    m_nLangSel = ParseNumber(values[languages]);
+    StoreItemNums(values.subspan(languages + 1));
     ReadLangText(file);
     m_nLoadState = LoadState::Loaded;
 }
@@ -185,19 +194,24 @@ void CLangIni::ReadLangType() { ReadLangType(LoadIniFile()); }
 int CLangIni::ReadLangSel() { return ReadLangSel(LoadIniFile()); }
 void CLangIni::ReadLangText() { ReadLangText(LoadIniFile()); }
 
-void CLangIni::ReadLangType(const ProfileFile& file)
+void CLangIni::ReadLangType(const ProfileFile& file) { StoreLangNames(file.Read(LangTypeKeys())); }
+
+std::vector<ProfileFile::KeyName> CLangIni::LangTypeKeys()
 {
-    m_mapLangName.clear();
     std::vector<ProfileFile::KeyName> keys;
     for (int k = 0; k < kMaxLanguages; ++k)
         keys.push_back({kLangTypeSection, TableKey(k)});
-    const std::vector<std::u16string_view> names = file.Read(keys);
+    return keys;
+}
+
+void CLangIni::StoreLangNames(std::span<const std::u16string_view> names)
+{
+    m_mapLangName.clear();
     IconvConverter& converter = AnsiCodePage::Converter();
-    for (int k = 0; k < kMaxLanguages; ++k) {
-        const std::u16string_view name = names[static_cast<size_t>(k)];
-        if (IsEndMark(name))
+    for (size_t k = 0; k < names.size(); ++k) {
+        if (IsEndMark(names[k]))
             break;
-        m_mapLangName.emplace(k, Narrow(converter, name));
+        m_mapLangName.emplace(static_cast<int>(k), Narrow(converter, names[k]));
     }
 }
 
@@ -207,14 +221,18 @@ int CLangIni::ReadLangSel(const ProfileFile& file)
     return m_nLangSel;
 }
 
-void CLangIni::ReadItemNum(const ProfileFile& file)
+std::vector<ProfileFile::KeyName> CLangIni::ItemNumKeys()
 {
     std::vector<ProfileFile::KeyName> keys;
     for (const char16_t* section : kParamSections)
         keys.push_back({section, kItemNumKey});
-    const std::vector<std::u16string_view> counts = file.Read(keys);
-    for (int row = 0; row < kParamSectionCount; ++row)
-        this->*kParamCounts[row] = ParseNumber(counts[static_cast<size_t>(row)]);
+    return keys;
+}
+
+void CLangIni::StoreItemNums(std::span<const std::u16string_view> counts)
+{
+    for (size_t row = 0; row < counts.size() && row < std::size(kParamCounts); ++row)
+        this->*kParamCounts[row] = ParseNumber(counts[row]);
 }
 
 // Every language's table in one pass over the file.

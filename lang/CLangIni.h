@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "ProfileFile.h"
 #include "TextMap.h"
 
 class IconvConverter;
-class ProfileFile;
 
 // The loaded language file config/lang.ini under the current directory: language
 // names, selected language, parameter-list item counts and one text table per
@@ -77,13 +77,18 @@ public:
     static constexpr int kParamSectionCount = 12;
 
 private:
-    // The four reads below, in order, on one parsed file.
+    // The language names, the selection, the item counts and the tables, in
+    // two passes over one parsed file.
     void Load(const ProfileFile& file);
-    // The same reads on a file already parsed: construction parses the file once.
+    // The public reads on a file already parsed.
     void ReadLangType(const ProfileFile& file);
     int ReadLangSel(const ProfileFile& file);
-    void ReadItemNum(const ProfileFile& file);
     void ReadLangText(const ProfileFile& file);
+    static std::vector<ProfileFile::KeyName> LangTypeKeys();
+    static std::vector<ProfileFile::KeyName> ItemNumKeys();
+    // The names up to the end mark, and the twelve counts, from the values of those keys.
+    void StoreLangNames(std::span<const std::u16string_view> names);
+    void StoreItemNums(std::span<const std::u16string_view> counts);
 
     static ProfileFile LoadIniFile();
     // The load of the constructor; the state it ends in.
