@@ -304,7 +304,9 @@ ExitStatus ApplyRun::Finish(ExitStatus status) {
         try {
             m_audit.Append(m_record);
         } catch (const std::exception& error) {
-            status = ok ? Refuse(std::string("the audit record could not be written: ") + error.what()) : status;
+            // A failed run names the missing record beside its own reason.
+            const std::string lost = std::string("the audit record could not be written: ") + error.what();
+            status = ok ? Refuse(lost) : Refuse(m_reason + "; " + lost, status);
         }
         if (m_request.journal && !AuditJournal::Send(m_record)) {
             m_console.Line("The journal did not take the audit record.", Console::Tone::Warning);

@@ -4,13 +4,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ApplyRun.h"
 #include "AuditJournal.h"
+#include "AuditLog.h"
 #include "CaseName.h"
 #include "Clock.h"
+#include "Console.h"
+#include "ItemTexts.h"
+#include "Profile.h"
 #include "ProvisionFixture.h"
 
 namespace {
@@ -240,6 +246,27 @@ TEST_F(ApplyTest, FolderOfTheAuditLogWritableByOthers) {
     EXPECT_EQ(run.status, 2) << run.out << run.err;
     EXPECT_TRUE(Contains(run.err, folder + ": the audit folder is writable by others")) << run.err;
     EXPECT_TRUE(JournalEntries().empty()) << "a call reached the recorder: " << JournalEntries().front();
+}
+
+// The engine on its own, past the program's check of the log: a log that fails
+// at the end of a failed run is named in the verdict too.
+TEST_F(ApplyTest, AFailedRunSaysItsRecordWasNotWritten) {
+    Control({"set", "password", "123456"});
+    ASSERT_EQ(mkdir(Scratch("audit").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("../elsewhere", AuditPath().c_str()), 0);
+    const ItemTexts texts;
+    const Profile profile = Profile::Parse("[parameters]\nresolution = 2\n", "p.toml", texts, time(nullptr));
+    ApplyRequest request;
+    request.profile = &profile;
+    request.password = kPassword;
+    std::ostringstream out;
+    Console console(out, false);
+    Session session;
+    const ExitStatus status = ApplyRun(session, request, texts, console, AuditLog(AuditPath())).Run();
+    EXPECT_EQ(status, ExitStatus::LoginRefused);
+    EXPECT_TRUE(Contains(out.str(), "FAILED: login: the recorder refused it; the audit record could not be written: " +
+                                         AuditPath() + ": the audit log is a link"))
+        << out.str();
 }
 
 TEST_F(ApplyTest, NoRecorderAttached) {
