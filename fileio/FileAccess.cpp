@@ -50,16 +50,6 @@ FileAccess::ReadResult FileAccess::ReadRegular(const std::string& path, std::str
     return ReadResult::Read;
 }
 
-bool FileAccess::ReadAll(const std::string& path, std::string& bytes) {
-    // Non-blocking, so that a pipe of that name cannot stall the reader.
-    FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (!file.IsOpen() || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    bytes.clear();
-    bytes.reserve(static_cast<size_t>(info.st_size));
-    return ReadAll(file.Get(), bytes, static_cast<size_t>(-1));
-}
-
 bool FileAccess::ReadAll(int fd, std::string& bytes, size_t limit) {
     std::vector<char> chunk(kChunkBytes);
     size_t total = 0;

@@ -23,8 +23,6 @@ public:
     // (and nothing read) when it holds more.
     static ReadResult ReadRegular(const std::string& path, std::string& bytes, size_t limit,
                                   Links links);
-    // Reads a regular file whole; false for anything else (absent, folder, pipe, no permission).
-    static bool ReadAll(const std::string& path, std::string& bytes);
     // Appends what fd holds from its offset to its end, at most limit bytes.
     static bool ReadAll(int fd, std::string& bytes, size_t limit);
     static bool WriteAll(int fd, std::string_view bytes);
