@@ -60,7 +60,7 @@ RecorderState::RecorderState() {
 }
 
 void RecorderState::RestoreDefaults() {
-    for (int row = 0; row < param::RowCount; ++row) {
+    for (std::size_t row = 0; row < params.size(); ++row) {
         params[row] = static_cast<uint32_t>(param::kRanges[row].defaultValue);
     }
     timezone = param::kTimezoneDefault;

@@ -123,14 +123,17 @@ std::vector<Field> BuildFields() {
     for (int row = 0; row < param::RowCount; ++row) {
         if (!param::kRanges[row].onRecorder) continue;
         fields.push_back(RawField(param::kRanges[row].name,
-                                  [row](auto& s) -> auto& { return s.params[row]; }));
+                                  [index = static_cast<std::size_t>(row)](auto& s) -> auto& {
+                                      return s.params[index];
+                                  }));
     }
     fields.push_back(RawField("timezone", [](auto& s) -> auto& { return s.timezone; }));
     for (int row = 0; row < param::RowCount; ++row) {
         if (!recorder::CanBeUnsupported(row)) continue;
         fields.push_back(FlagField(
             std::string(param::kRanges[row].name) + "_supported",
-            [row](auto& s) -> auto& { return s.supported[row]; }, false));
+            [index = static_cast<std::size_t>(row)](auto& s) -> auto& { return s.supported[index]; },
+            false));
     }
     return fields;
 }

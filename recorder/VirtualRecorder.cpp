@@ -190,8 +190,9 @@ bool VirtualRecorder::RestoreDefault() {
 bool VirtualRecorder::GetParam(int row, const char* function, uint32_t* value) {
     return Call(function, "&value", [&](RecorderState& state, std::string& answer) {
         if (!value) return false;
+        const auto index = static_cast<std::size_t>(row);
         // An unsupported parameter answers its list's count.
-        *value = state.supported[row] ? state.params[row]
+        *value = state.supported[index] ? state.params[index]
                                       : static_cast<uint32_t>(param::kRanges[row].count);
         answer = std::to_string(*value);
         return true;
@@ -201,8 +202,9 @@ bool VirtualRecorder::GetParam(int row, const char* function, uint32_t* value) {
 bool VirtualRecorder::SetParam(int row, const char* function, int32_t value) {
     return Call(function, std::to_string(value), [&](RecorderState& state, std::string&) {
         if (value == -1) return true;  // nothing selected: keep what is stored
-        if (!state.supported[row] || value < 0 || value >= param::kRanges[row].count) return false;
-        state.params[row] = static_cast<uint32_t>(value);
+        const auto index = static_cast<std::size_t>(row);
+        if (!state.supported[index] || value < 0 || value >= param::kRanges[row].count) return false;
+        state.params[index] = static_cast<uint32_t>(value);
         return true;
     });
 }
