@@ -139,7 +139,7 @@ void CNormalSettingsDlg::OnModifyPassword(CCautionDlg& prompt) {
     const std::u16string newPassword = GetDlgItemText(kNewPassword);
     const std::u16string confirmation = GetDlgItemText(kConfirmPassword);
     auto* owner = dynamic_cast<CVelmoraDlg*>(GetParent());
-    const std::u16string loginPassword = owner ? owner->m_strPassword : std::u16string();
+    const std::u16string loginPassword = owner ? owner->Password() : std::u16string();
     if (oldPassword.size() < kPasswordLength || newPassword.size() < kPasswordLength ||
         confirmation.size() < kPasswordLength) {
         Report(prompt, kMsgPasswordTooShort);
@@ -151,7 +151,7 @@ void CNormalSettingsDlg::OnModifyPassword(CCautionDlg& prompt) {
         Report(prompt, kMsgConfirmationDiffers);
     } else if (DeviceAlertPasswd(confirmation)) {
         // The recorder now answers to the new password; so must the next change.
-        if (owner) owner->m_strPassword = confirmation;
+        if (owner) owner->SetPassword(confirmation);
         Report(prompt, kMsgPasswordChanged);
     } else {
         Report(prompt, kMsgPasswordChangeFailed);

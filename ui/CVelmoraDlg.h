@@ -23,11 +23,12 @@ public:
 
     CNormalSettingsDlg* NormalSettingsDlg() const { return m_pNormalSettingsDlg.get(); }
 
-    CLangIni m_lang;
-    std::u16string m_strPassword;
-    bool m_bDevicePresent = false;
-    bool m_bDeviceOpened = false;
-    bool m_bLoggedIn = false;
+    bool DevicePresent() const { return m_bDevicePresent; }
+    bool DeviceOpened() const { return m_bDeviceOpened; }
+    bool LoggedIn() const { return m_bLoggedIn; }
+    // The password the recorder answers to: the one logged in with, until a change replaces it.
+    const std::u16string& Password() const { return m_strPassword; }
+    void SetPassword(const std::u16string& password) { m_strPassword = password; }
 
 protected:
     bool OnInitDialog() override;
@@ -53,6 +54,11 @@ private:
     void OnDevNodesChanged();
     void SaveComboSelection();
 
+    CLangIni m_lang;
+    std::u16string m_strPassword;
+    bool m_bDevicePresent = false;
+    bool m_bDeviceOpened = false;
+    bool m_bLoggedIn = false;
     std::vector<std::u16string> m_arrLangName;
     std::vector<std::u16string> m_arrMsg;
     std::u16string m_strTitle;

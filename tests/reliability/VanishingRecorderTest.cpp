@@ -79,7 +79,7 @@ TEST_P(VanishingRecorder, EveryLaterCallReportsAndTheLoginWindowTakesOver) {
     EXPECT_FALSE(Normal().IsWindowVisible());
     EXPECT_EQ(Login().GetDlgItemText(ids::login::kStatusLine),
               Text(ids::login::kFirstMessageText + ids::login::kMsgLost));
-    EXPECT_FALSE(Login().m_bLoggedIn);
+    EXPECT_FALSE(Login().LoggedIn());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, VanishingRecorder,

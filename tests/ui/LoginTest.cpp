@@ -60,7 +60,7 @@ TEST_F(LoginTest, StartShowsWhetherARecorderIsAttached) {
         Recorder({attached ? "attach" : "detach"});
         CVelmoraDlg& login = Start();
         EXPECT_EQ(Status(), Msg(attached ? kMsgPresent : kMsgAbsent));
-        EXPECT_EQ(login.m_bDevicePresent, attached);
+        EXPECT_EQ(login.DevicePresent(), attached);
         login.DestroyWindow();
         m_login.reset();
     }
@@ -99,7 +99,7 @@ TEST_F(LoginTest, ConnectAndLoginInEveryState) {
             Click(login, kLogin);
         }
         EXPECT_EQ(Status(), Msg(c.message)) << c.what;
-        EXPECT_EQ(login.m_bLoggedIn, c.loggedIn) << c.what;
+        EXPECT_EQ(login.LoggedIn(), c.loggedIn) << c.what;
         EXPECT_EQ(login.IsWindowVisible(), !c.loggedIn) << c.what;
         EXPECT_EQ(Normal().IsWindowVisible(), c.loggedIn) << c.what;
         login.DestroyWindow();
@@ -129,7 +129,7 @@ TEST_F(LoginTest, EmptyOrBlankPasswordAsksWithMessage9AndKeepsTheStatusLine) {
         EXPECT_EQ(prompts.Seen()[0].title, Msg(kMsgCaution));
         EXPECT_FALSE(prompts.Seen()[0].cancelVisible);
         EXPECT_EQ(Status(), before);
-        EXPECT_FALSE(login.m_bLoggedIn);
+        EXPECT_FALSE(login.LoggedIn());
         login.DestroyWindow();
         m_login.reset();
     }
@@ -139,8 +139,8 @@ TEST_F(LoginTest, PasswordIsTrimmedAndLimitedToSixCharacters) {
     Recorder({"set", "password", "1234"});
     CVelmoraDlg& login = Start();
     ConnectAndLogin(QStringLiteral(" 1234 "));
-    EXPECT_TRUE(login.m_bLoggedIn);
-    EXPECT_EQ(login.m_strPassword, u"1234");
+    EXPECT_TRUE(login.LoggedIn());
+    EXPECT_EQ(login.Password(), u"1234");
     EXPECT_EQ(login.GetDlgItemText(kPasswordEdit), u" 1234 ");
 
     // Keys reach only a window that is shown.
@@ -173,8 +173,8 @@ TEST_P(PasswordTrimTest, UnicodeWhiteSpaceIsTrimmedInEveryLocale) {
     // Pasted: key presses carry no such characters.
     login.SetDlgItemText(kPasswordEdit, c.typed);
     Click(login, kLogin);
-    EXPECT_TRUE(login.m_bLoggedIn);
-    EXPECT_EQ(login.m_strPassword, u"1234");
+    EXPECT_TRUE(login.LoggedIn());
+    EXPECT_EQ(login.Password(), u"1234");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,20 +191,20 @@ TEST_F(LoginTest, DeviceChangesFollowTheRecorder) {
     Click(login, kConnect);
     DeviceChange();
     EXPECT_EQ(Status(), Msg(kMsgOpened));
-    EXPECT_TRUE(login.m_bDeviceOpened);
+    EXPECT_TRUE(login.DeviceOpened());
 
     Recorder({"detach"});
     DeviceChange();
     EXPECT_EQ(Status(), Msg(kMsgLost));
-    EXPECT_FALSE(login.m_bDevicePresent);
+    EXPECT_FALSE(login.DevicePresent());
     DeviceChange();
     EXPECT_EQ(Status(), Msg(kMsgAbsent));
 
     Recorder({"attach"});
     DeviceChange();
     EXPECT_EQ(Status(), Msg(kMsgPresent));
-    EXPECT_TRUE(login.m_bDevicePresent);
-    EXPECT_FALSE(login.m_bDeviceOpened);
+    EXPECT_TRUE(login.DevicePresent());
+    EXPECT_FALSE(login.DeviceOpened());
     // Found again: the recorder must be opened anew.
     TypeInto(login, kPasswordEdit, "000000");
     Click(login, kLogin);
@@ -227,8 +227,8 @@ TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
     EXPECT_FALSE(Normal().IsWindowVisible());
     EXPECT_TRUE(more.IsWindowVisible());
     EXPECT_EQ(Status(), Msg(kMsgLost));
-    EXPECT_FALSE(login.m_bDeviceOpened);
-    EXPECT_FALSE(login.m_bLoggedIn);
+    EXPECT_FALSE(login.DeviceOpened());
+    EXPECT_FALSE(login.LoggedIn());
 
     // A language change then builds a hidden successor.
     ChooseComboItem(login, kLangCombo, 1);
