@@ -3,12 +3,27 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
 #include "InputError.h"
 #include "UserFile.h"
 #include "Utf8Codec.h"
+
+namespace {
+
+// The terminal's settings from before the echo went off.
+termios g_terminalBeforePrompt {};
+
+// Ctrl-C at the prompt: the echo back on, then the signal's own end.
+void RestoreEchoAndEnd(int signal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBeforePrompt);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+}  // namespace
 
 std::string PasswordSource::Obtain(const std::string& file, const std::string& prompt) {
     if (!file.empty()) return FromFile(file, "--password-file", false);
@@ -46,17 +61,30 @@ std::string PasswordSource::Checked(std::string password, const std::string& sou
 }
 
 std::string PasswordSource::Prompt(const std::string& prompt) {
-    std::cerr << prompt << std::flush;
     termios saved {};
     const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    struct sigaction savedInt {};
+    struct sigaction savedTerm {};
     if (terminal) {
+        g_terminalBeforePrompt = saved;
+        struct sigaction restore {};
+        restore.sa_handler = RestoreEchoAndEnd;
+        sigemptyset(&restore.sa_mask);
+        sigaction(SIGINT, &restore, &savedInt);
+        sigaction(SIGTERM, &restore, &savedTerm);
         termios quiet = saved;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
+    // Asked only once the echo is off: nothing typed after it is shown.
+    std::cerr << prompt << std::flush;
     std::string password;
     std::getline(std::cin, password);
-    if (terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        sigaction(SIGINT, &savedInt, nullptr);
+        sigaction(SIGTERM, &savedTerm, nullptr);
+    }
     std::cerr << '\n';
     return password;
 }

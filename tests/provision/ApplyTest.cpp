@@ -1,8 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -267,6 +272,42 @@ TEST_F(ApplyTest, AFailedRunSaysItsRecordWasNotWritten) {
     EXPECT_TRUE(Contains(out.str(), "FAILED: login: the recorder refused it; the audit record could not be written: " +
                                          AuditPath() + ": the audit log is a link"))
         << out.str();
+}
+
+// Ctrl-C while the password is typed, without echo, on a terminal of its own.
+TEST_F(ApplyTest, CtrlCAtThePasswordPromptGivesTheEchoBack) {
+    int terminal = -1;
+    int side = -1;
+    ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    const std::string audit = AuditPath();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setsid();
+        ioctl(side, TIOCSCTTY, 0);
+        for (int fd : {0, 1, 2}) dup2(side, fd);
+        execl(VELMORA_PROVISION, VELMORA_PROVISION, "--audit", audit.c_str(), "show", nullptr);
+        _exit(127);
+    }
+    std::string said;
+    char chunk[256];
+    while (!Contains(said, "Recorder password: ")) {
+        const ssize_t got = read(terminal, chunk, sizeof chunk);
+        ASSERT_GT(got, 0) << said;
+        said.append(chunk, static_cast<size_t>(got));
+    }
+    termios prompting {};
+    ASSERT_EQ(tcgetattr(side, &prompting), 0);
+    EXPECT_EQ(prompting.c_lflag & ECHO, 0U) << "the password is typed without echo";
+    ASSERT_EQ(write(terminal, "\x03", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    termios after {};
+    ASSERT_EQ(tcgetattr(side, &after), 0);
+    EXPECT_NE(after.c_lflag & ECHO, 0U) << "the terminal was left without echo";
+    close(side);
+    close(terminal);
 }
 
 TEST_F(ApplyTest, NoRecorderAttached) {
