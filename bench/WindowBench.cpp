@@ -50,7 +50,7 @@ public:
     bool Ok() const { return m_ok; }
     CVelmoraDlg& Login() { return *m_login; }
     CNormalSettingsDlg& Normal() { return *m_login->NormalSettingsDlg(); }
-    CMoreSettingDlg& More() { return *Normal().m_pMoreSettingDlg; }
+    CMoreSettingDlg& More() { return *Normal().MoreSettingDlg(); }
 
 private:
     std::unique_ptr<CVelmoraDlg> m_login;

@@ -192,7 +192,9 @@ void CNormalSettingsDlg::OnClose() {
     CDialogEx::OnClose();
 }
 
-void CNormalSettingsDlg::OnDestroy() { chain::DestroyOwned(m_pMoreSettingDlg); }
+void CNormalSettingsDlg::DestroyMoreSettingDlg() { chain::DestroyOwned(m_pMoreSettingDlg); }
+
+void CNormalSettingsDlg::OnDestroy() { DestroyMoreSettingDlg(); }
 
 bool CNormalSettingsDlg::PreTranslateMessage(const MSG& msg) {
     return chain::SwallowsKey(msg) || CDialogEx::PreTranslateMessage(msg);

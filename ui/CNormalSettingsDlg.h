@@ -24,12 +24,13 @@ public:
     void SetLangIni(const CLangIni& lang);
     void RefreshTexts();
     void CreateMoreSettingDlg();
+    void DestroyMoreSettingDlg();
+    CMoreSettingDlg* MoreSettingDlg() const { return m_pMoreSettingDlg.get(); }
     // Clears the fields and reads the recorder's clock and ID numbers into them.
     void RefreshFromDevice();
 
     TextMap m_mapText;
     CLangIni m_lang;
-    std::unique_ptr<CMoreSettingDlg> m_pMoreSettingDlg;
 
 protected:
     bool OnInitDialog() override;
@@ -51,6 +52,7 @@ private:
     // Shows entry n of the message list in an OK-only prompt.
     void Report(CCautionDlg& prompt, int entry);
 
+    std::unique_ptr<CMoreSettingDlg> m_pMoreSettingDlg;
     std::vector<std::u16string> m_arrMsg;
     std::u16string m_strCautionTitle;
     CLogo m_logo;

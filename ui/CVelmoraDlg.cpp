@@ -167,7 +167,7 @@ void CVelmoraDlg::OnCbnSelchangeLang() {
     SetDlgItemText(kStatusLine, u"");
     m_pNormalSettingsDlg->SetLangIni(m_lang);
     m_pNormalSettingsDlg->RefreshTexts();
-    chain::DestroyOwned(m_pNormalSettingsDlg->m_pMoreSettingDlg);
+    m_pNormalSettingsDlg->DestroyMoreSettingDlg();
     m_pNormalSettingsDlg->CreateMoreSettingDlg();
     m_pNormalSettingsDlg->UpdateWindow();
     UpdateWindow();

@@ -21,7 +21,7 @@ protected:
 
     CVelmoraDlg& Login() { return *m_login; }
     CNormalSettingsDlg& Normal() { return *m_login->NormalSettingsDlg(); }
-    CMoreSettingDlg& More() { return *Normal().m_pMoreSettingDlg; }
+    CMoreSettingDlg& More() { return *Normal().MoreSettingDlg(); }
 
     // Clicks a button and returns the messages of the prompts it brought up.
     static std::vector<std::u16string> Press(CDialogEx& dialog, int id);

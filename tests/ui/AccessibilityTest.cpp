@@ -125,7 +125,7 @@ TEST_F(AccessibilityTest, BasicSettingsTabOrderIsTheTemplateOrder) {
 TEST_F(AccessibilityTest, AdvancedSettingsTabOrderIsTheTemplateOrder) {
     CVelmoraDlg login;
     ASSERT_TRUE(login.Create(nullptr));
-    CMoreSettingDlg& more = *login.NormalSettingsDlg()->m_pMoreSettingDlg;
+    CMoreSettingDlg& more = *login.NormalSettingsDlg()->MoreSettingDlg();
     // The hidden Set (2034) and the hidden lists 1013 and 1017 are passed over.
     const std::vector<int> expected = {2037, 2036, 1009, 1010, 1011, 1012, 1014, 1015,
                                        1016, 1019, 1071, 1021, 1022};
@@ -255,7 +255,7 @@ const NameCase kNames[] = {
 
 CDialogEx& ChainWindow(CVelmoraDlg& login, int templateId) {
     if (templateId == 102) return *login.NormalSettingsDlg();
-    if (templateId == 130) return *login.NormalSettingsDlg()->m_pMoreSettingDlg;
+    if (templateId == 130) return *login.NormalSettingsDlg()->MoreSettingDlg();
     return login;
 }
 
@@ -290,7 +290,7 @@ TEST_F(AccessibilityTest, NoControlIsNamedAfterItsContents) {
     CVelmoraDlg login;
     ASSERT_TRUE(login.Create(nullptr));
     CNormalSettingsDlg& normal = *login.NormalSettingsDlg();
-    CMoreSettingDlg& more = *normal.m_pMoreSettingDlg;
+    CMoreSettingDlg& more = *normal.MoreSettingDlg();
     CLangIni lang;
     CAboutDlg about(lang);
     ASSERT_TRUE(about.Create(nullptr));
@@ -369,7 +369,7 @@ TEST_F(AccessibilityTest, ScreenshotsShowEveryTextWhole) {
         ChooseComboItem(login, 1019, language);
         // A language change may build the settings windows anew.
         CNormalSettingsDlg& normal = *login.NormalSettingsDlg();
-        CMoreSettingDlg& more = *normal.m_pMoreSettingDlg;
+        CMoreSettingDlg& more = *normal.MoreSettingDlg();
         const std::string suffix = (language ? "-de" : "") + ScaleSuffix();
         for (CDialogEx* dialog : std::vector<CDialogEx*>{&login, &normal, &more}) {
             dialog->ShowWindow(SW_SHOW);

@@ -30,13 +30,13 @@ TEST_F(ChainTest, LoginWindowStartsInStoredLanguageWithHiddenSettingsWindows) {
         ASSERT_NE(normal, nullptr);
         ASSERT_TRUE(normal->IsWindow());
         EXPECT_FALSE(normal->IsWindowVisible());
-        ASSERT_NE(normal->m_pMoreSettingDlg, nullptr);
-        EXPECT_TRUE(normal->m_pMoreSettingDlg->IsWindow());
-        EXPECT_FALSE(normal->m_pMoreSettingDlg->IsWindowVisible());
+        ASSERT_NE(normal->MoreSettingDlg(), nullptr);
+        EXPECT_TRUE(normal->MoreSettingDlg()->IsWindow());
+        EXPECT_FALSE(normal->MoreSettingDlg()->IsWindowVisible());
 
         SaveScreenshot(login, "login");
         SaveScreenshot(*normal, "normal-settings");
-        SaveScreenshot(*normal->m_pMoreSettingDlg, "more-settings");
+        SaveScreenshot(*normal->MoreSettingDlg(), "more-settings");
         Click(login, ids::login::kExit);
     });
     EXPECT_EQ(result, IDCANCEL);
@@ -83,7 +83,7 @@ TEST_F(ChainTest, EnterAndEscapeDoNothingInTheChainWindows) {
     ASSERT_TRUE(login.Create(nullptr));
     login.ShowWindow(SW_SHOW);
     CNormalSettingsDlg& normal = *login.NormalSettingsDlg();
-    CMoreSettingDlg& more = *normal.m_pMoreSettingDlg;
+    CMoreSettingDlg& more = *normal.MoreSettingDlg();
     for (CDialogEx* window : std::vector<CDialogEx*>{&login, &normal, &more}) {
         window->ShowWindow(SW_SHOW);
         PromptDriver prompts;

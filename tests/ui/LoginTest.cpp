@@ -215,7 +215,7 @@ TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
     CVelmoraDlg& login = Start();
     ConnectAndLogin("000000");
     ASSERT_TRUE(Normal().IsWindowVisible());
-    CMoreSettingDlg& more = *Normal().m_pMoreSettingDlg;
+    CMoreSettingDlg& more = *Normal().MoreSettingDlg();
     {
         PromptDriver prompts;
         Click(Normal(), ids::normal::kSetting);
@@ -232,8 +232,8 @@ TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
 
     // A language change then builds a hidden successor.
     ChooseComboItem(login, kLangCombo, 1);
-    ASSERT_NE(Normal().m_pMoreSettingDlg, nullptr);
-    EXPECT_FALSE(Normal().m_pMoreSettingDlg->IsWindowVisible());
+    ASSERT_NE(Normal().MoreSettingDlg(), nullptr);
+    EXPECT_FALSE(Normal().MoreSettingDlg()->IsWindowVisible());
 }
 
 TEST_F(LoginTest, LanguageChangeIsWrittenThenAppliedToEveryWindow) {
@@ -245,8 +245,8 @@ TEST_F(LoginTest, LanguageChangeIsWrittenThenAppliedToEveryWindow) {
     EXPECT_EQ(Status(), u"");
     EXPECT_EQ(Normal().GetWindowText(), U("Grundeinstellungen"));
     EXPECT_EQ(Normal().GetDlgItemText(ids::normal::kReturn), U("Zurück"));
-    EXPECT_EQ(Normal().m_pMoreSettingDlg->GetWindowText(), U("Erweiterte Einstellungen"));
-    EXPECT_FALSE(Normal().m_pMoreSettingDlg->IsWindowVisible());
+    EXPECT_EQ(Normal().MoreSettingDlg()->GetWindowText(), U("Erweiterte Einstellungen"));
+    EXPECT_FALSE(Normal().MoreSettingDlg()->IsWindowVisible());
 }
 
 TEST_F(LoginTest, UnwritableFileKeepsTheOldLanguage) {

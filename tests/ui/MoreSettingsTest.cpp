@@ -105,7 +105,7 @@ protected:
     void LogIn() { EXPECT_EQ(BuildAndLogIn(), kNoPrompts); }
 
     CNormalSettingsDlg& Normal() { return *m_login->NormalSettingsDlg(); }
-    CMoreSettingDlg& More() { return *Normal().m_pMoreSettingDlg; }
+    CMoreSettingDlg& More() { return *Normal().MoreSettingDlg(); }
 
     // "Setting" in the basic window.
     std::vector<std::u16string> Open() {

@@ -390,7 +390,7 @@ TEST_P(OpenSetting, HandsOverUnlessTheAdvancedReadStopsWithAnError) {
     PromptDriver prompts;
     Click(normal, kSetting);
 
-    CMoreSettingDlg& more = *normal.m_pMoreSettingDlg;
+    CMoreSettingDlg& more = *normal.MoreSettingDlg();
     EXPECT_EQ(more.IsWindowVisible(), c.advancedShown);
     EXPECT_EQ(normal.IsWindowVisible(), !c.advancedShown);
     EXPECT_EQ(prompts.ErrorBoxes(), c.advancedShown ? 0 : 1);
