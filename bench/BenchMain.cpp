@@ -20,16 +20,13 @@ constexpr double kLinearTimeBound = 4.5;
 constexpr double kFileMemoryBound = 4.0;
 
 // The offscreen platform warns on every raise; only real faults are worth showing.
-void QuietWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtCriticalMsg || type == QtFatalMsg)
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+void QuietWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qInstallMessageHandler(QuietWarnings);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
@@ -37,7 +34,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     using Bound = RatioReporter::Bound;
     RatioReporter reporter({
-        {"per-key reads / our load (full file)", "BM_PerKeyReads_Full", "BM_LangIniLoad_Full", Bound::AtLeast, 1000},
+        {"per-key reads / our load (full file)", "BM_PerKeyReads_Full", "BM_LangIniLoad_Full", Bound::AtLeast,
+         1000},
         {"our load / inih (full file)", "BM_LangIniLoad_Full", "BM_Inih_Full", Bound::AtMost, 1.5},
         {"load of 48 MB of blank lines / of 16 MB: time", "BM_LangIniLoad_BlankLines48MB",
          "BM_LangIniLoad_BlankLines16MB", Bound::AtMost, kLinearTimeBound},

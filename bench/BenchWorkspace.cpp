@@ -9,8 +9,7 @@
 
 namespace fs = std::filesystem;
 
-BenchWorkspace::BenchWorkspace()
-{
+BenchWorkspace::BenchWorkspace() {
     char name[] = "/tmp/velmora-bench-work-XXXXXX";
     m_folder = mkdtemp(name);
     fs::copy(VELMORA_DEMO_DIR, m_folder, fs::copy_options::recursive);
@@ -23,19 +22,16 @@ BenchWorkspace::BenchWorkspace()
     Recorder({"attach"});
 }
 
-BenchWorkspace::~BenchWorkspace()
-{
+BenchWorkspace::~BenchWorkspace() {
     fs::current_path(m_oldDir);
     std::error_code ignored;
     fs::remove_all(m_folder, ignored);
 }
 
-bool BenchWorkspace::Recorder(const std::vector<std::string>& args)
-{
+bool BenchWorkspace::Recorder(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
-    if (RecorderControl::Main(args, out, err) == 0)
-        return true;
+    if (RecorderControl::Main(args, out, err) == 0) return true;
     std::cerr << "velmora-recorder " << args.front() << ": " << err.str();
     return false;
 }

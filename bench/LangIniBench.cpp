@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 
 constexpr int kLanguages = 20;
 constexpr int kTexts = 300;
-constexpr const char* kSections[] = {"Param_Resolution", "Param_VideoSplitTime", "Param_Gps",
-                                     "Param_SoundVolume", "Param_Photo_Resolution", "Param_Video_quality",
-                                     "Param_Infrared", "Param_Recording_warning", "Param_Screen_save",
+constexpr const char* kSections[] = {"Param_Resolution",  "Param_VideoSplitTime",     "Param_Gps",
+                                     "Param_SoundVolume", "Param_Photo_Resolution",   "Param_Video_quality",
+                                     "Param_Infrared",    "Param_Recording_warning",  "Param_Screen_save",
                                      "Param_Loop_record", "Param_Video_Codec_format", "Param_Pre_recording"};
 
 // A working folder with a full file: 20 languages of 300 texts of 40 characters.
@@ -40,7 +40,8 @@ fs::path MakeFullFile() {
     for (const char* section : kSections) out << "[" << section << "]\nitem_num=4\n";
     for (int k = 0; k < kLanguages; ++k) {
         out << "[Language " << k << "]\n";
-        for (int j = 0; j < kTexts; ++j) out << j << "=Text " << j << " of language " << k << ", forty chars..\n";
+        for (int j = 0; j < kTexts; ++j)
+            out << j << "=Text " << j << " of language " << k << ", forty chars..\n";
     }
     return folder;
 }
@@ -76,11 +77,13 @@ void BM_PerKeyReads_Full(benchmark::State& state) {
     };
     for (auto _ : state) {
         size_t total = 0;
-        for (int k = 0; k < kLanguages; ++k) total += ProfileFile::ReadString(path, u"LanguageType", key(k)).size();
+        for (int k = 0; k < kLanguages; ++k)
+            total += ProfileFile::ReadString(path, u"LanguageType", key(k)).size();
         total += ProfileFile::ReadString(path, u"LanguageSel", u"langsel").size();
         for (const char* section : kSections) {
             const std::string name(section);
-            total += ProfileFile::ReadString(path, std::u16string(name.begin(), name.end()), u"item_num").size();
+            total +=
+                ProfileFile::ReadString(path, std::u16string(name.begin(), name.end()), u"item_num").size();
         }
         for (int k = 0; k < kLanguages; ++k) {
             const std::string name = "Language " + std::to_string(k);

@@ -10,13 +10,11 @@
 
 namespace {
 
-void QuitOnceLoginShown()
-{
+void QuitOnceLoginShown() {
     auto* timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, [timer] {
-        if (CDialogEx::FindVisibleDialog(CVelmoraDlg::kTemplateId) == nullptr)
-            return;
+        if (CDialogEx::FindVisibleDialog(CVelmoraDlg::kTemplateId) == nullptr) return;
         timer->stop();
         PostQuitMessage(0);
     });
@@ -27,8 +25,7 @@ void QuitOnceLoginShown()
 
 Q_COREAPP_STARTUP_FUNCTION(QuitOnceLoginShown)
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     CVelmoraApp app;
     return app.Run(argc, argv);
 }

@@ -7,8 +7,7 @@
 #include "CCautionDlg.h"
 #include "CDialogEx.h"
 
-PromptAnswerer::PromptAnswerer()
-{
+PromptAnswerer::PromptAnswerer() {
     m_timer.setInterval(0);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
     m_timer.start();
@@ -16,8 +15,7 @@ PromptAnswerer::PromptAnswerer()
 
 PromptAnswerer::~PromptAnswerer() { m_timer.stop(); }
 
-void PromptAnswerer::Poll()
-{
+void PromptAnswerer::Poll() {
     if (CDialogEx* prompt = CDialogEx::FindVisibleDialog(CCautionDlg::kTemplateId)) {
         m_lastShown = std::chrono::steady_clock::now();
         static_cast<QPushButton*>(prompt->DlgItemWidget(IDOK))->click();

@@ -38,7 +38,8 @@ constexpr char kProfileText[] =
 std::string Control(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
-    if (RecorderControl::Main(args, out, err) != RecorderControl::kOk) std::fprintf(stderr, "%s", err.str().c_str());
+    if (RecorderControl::Main(args, out, err) != RecorderControl::kOk)
+        std::fprintf(stderr, "%s", err.str().c_str());
     return out.str();
 }
 
@@ -111,7 +112,8 @@ std::optional<double> ClockErrorMs() {
     constexpr std::string_view kKey = "clock_error_ms=";
     std::istringstream status(Control({"status"}));
     for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(kKey) && line != std::string(kKey) + "none") return std::stod(line.substr(kKey.size()));
+        if (line.starts_with(kKey) && line != std::string(kKey) + "none")
+            return std::stod(line.substr(kKey.size()));
     }
     return std::nullopt;
 }
@@ -157,13 +159,14 @@ void ReportClock() {
     for (double error : random) mean += error / static_cast<double>(random.size());
     const double median = Median(errors);
     const double worst = *std::max_element(errors.begin(), errors.end());
-    std::printf("clock error after %d sets at a whole second: median %.1f ms (bound <= %.0f ms): %s\n", kClockSets,
-                median, kClockMedianBoundMs, Verdict(median <= kClockMedianBoundMs));
-    std::printf("clock error after %d sets at a whole second: largest %.1f ms (bound <= %.0f ms): %s\n", kClockSets,
-                worst, kClockMaxBoundMs, Verdict(worst <= kClockMaxBoundMs));
-    std::printf("clock error after %d sets sent at a random moment: mean %.0f ms (about %.0f ms expected: "
-                "half a second lost on average)\n",
-                kRandomSets, mean, kRandomMeanMs);
+    std::printf("clock error after %d sets at a whole second: median %.1f ms (bound <= %.0f ms): %s\n",
+                kClockSets, median, kClockMedianBoundMs, Verdict(median <= kClockMedianBoundMs));
+    std::printf("clock error after %d sets at a whole second: largest %.1f ms (bound <= %.0f ms): %s\n",
+                kClockSets, worst, kClockMaxBoundMs, Verdict(worst <= kClockMaxBoundMs));
+    std::printf(
+        "clock error after %d sets sent at a random moment: mean %.0f ms (about %.0f ms expected: "
+        "half a second lost on average)\n",
+        kRandomSets, mean, kRandomMeanMs);
     std::filesystem::remove_all(workspace);
 }
 
@@ -173,10 +176,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\none recorder provisioned end to end: own cost %.2f ms beside %.2f ms of recorder calls "
-                "(bound <= %.0f ms): %s\n  of the own cost, appending the audit record and waiting for the disk "
-                "to flush it: %.2f ms\n",
-                g_ownMs, g_callsMs, kOwnCostBoundMs, Verdict(g_ownMs <= kOwnCostBoundMs), g_flushMs);
+    std::printf(
+        "\none recorder provisioned end to end: own cost %.2f ms beside %.2f ms of recorder calls "
+        "(bound <= %.0f ms): %s\n  of the own cost, appending the audit record and waiting for the disk "
+        "to flush it: %.2f ms\n",
+        g_ownMs, g_callsMs, kOwnCostBoundMs, Verdict(g_ownMs <= kOwnCostBoundMs), g_flushMs);
     ReportClock();
     return 0;
 }

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-void RatioReporter::ReportRuns(const std::vector<Run>& runs)
-{
+void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
         if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median"))
@@ -12,23 +11,19 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
         const std::string name = run.run_name.function_name;
         const double scale = 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
         m_times[name] = run.GetAdjustedRealTime() * scale;
-        for (const auto& [counter, value] : run.counters)
-            m_counters[name + ":" + counter] = value;
+        for (const auto& [counter, value] : run.counters) m_counters[name + ":" + counter] = value;
     }
 }
 
-bool RatioReporter::Value(const std::string& figure, double& value) const
-{
+bool RatioReporter::Value(const std::string& figure, double& value) const {
     const auto& table = figure.find(':') == std::string::npos ? m_times : m_counters;
     const auto found = table.find(figure);
-    if (found == table.end())
-        return false;
+    if (found == table.end()) return false;
     value = found->second;
     return true;
 }
 
-void RatioReporter::Finalize()
-{
+void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
     std::printf("\n%-58s %12s  %s\n", "Ratio", "value", "bound");
     for (const Ratio& ratio : m_ratios) {

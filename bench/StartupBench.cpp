@@ -7,10 +7,10 @@
 // median wall time and CPU time (user + system) of a start, and the largest
 // peak memory (ru_maxrss).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,7 +65,8 @@ bool StartOnce(const std::string& path, const std::string& display, Samples& sam
     int status = 0;
     rusage usage{};
     wait4(child, &status, 0, &usage);
-    samples.wallMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    samples.wallMs.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     samples.cpuMs.push_back(Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime));
     samples.peakKb = std::max(samples.peakKb, usage.ru_maxrss);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -122,7 +122,8 @@ void BM_Caution_ShowCaution_ToShown(benchmark::State& state) {
         prompt.ShowCaution(u"Caution", u"A message of some length for the prompt.", lang, true);
         state.SetIterationTime(std::chrono::duration<double>(prompts.LastShown() - start).count());
     }
-    if (prompts.Answered() != static_cast<int>(state.iterations())) state.SkipWithError("a prompt was missed");
+    if (prompts.Answered() != static_cast<int>(state.iterations()))
+        state.SkipWithError("a prompt was missed");
 }
 BENCHMARK(BM_Caution_ShowCaution_ToShown)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
@@ -133,7 +134,8 @@ void BM_Caution_ShowCaution_RoundTrip(benchmark::State& state) {
     PromptAnswerer prompts;
     for (auto _ : state) {
         CCautionDlg prompt;
-        benchmark::DoNotOptimize(prompt.ShowCaution(u"Caution", u"A message of some length for the prompt.", lang, true));
+        benchmark::DoNotOptimize(
+            prompt.ShowCaution(u"Caution", u"A message of some length for the prompt.", lang, true));
     }
 }
 BENCHMARK(BM_Caution_ShowCaution_RoundTrip)->Unit(benchmark::kMicrosecond);
@@ -167,8 +169,9 @@ void BM_MoreSettings_OpenRecorderCalls(benchmark::State& state) {
     for (auto _ : state) {
         bool ok = get_Resolution(&value) && get_VideoSplitTime(&value) && get_Gps(&value) &&
                   get_SoundVolume(&value) && get_Video_quality(&value) && get_Infrared(&value) &&
-                  get_Recording_warning(&value) && get_loop_record(&value) && get_video_codec_format(&value) &&
-                  get_pre_record(&value) && get_Timezone_info(&value) && DeviceGetFirmwareVersion(version);
+                  get_Recording_warning(&value) && get_loop_record(&value) &&
+                  get_video_codec_format(&value) && get_pre_record(&value) && get_Timezone_info(&value) &&
+                  DeviceGetFirmwareVersion(version);
         if (!ok) return state.SkipWithError("a recorder call failed");
     }
 }

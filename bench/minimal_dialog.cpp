@@ -4,8 +4,7 @@
 #include <QDialog>
 #include <QTimer>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QDialog dialog;
     dialog.show();

@@ -18,9 +18,7 @@ constexpr size_t kDeviceChars = 5;
 constexpr size_t kOfficerChars = 6;
 
 // scanf's white space, as the C locale has it.
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // One "%Ns" conversion: skips blanks, then takes up to width non-blank bytes.
 // Fails (nothing taken) when the text ends first.
@@ -92,8 +90,7 @@ bool DeviceGetFirmwareVersion(std::u16string& version) {
 }
 
 std::string DeviceEventFolder() {
-    const auto folder =
-        reinterpret_cast<DeviceEventFolderFn>(dlsym(RTLD_DEFAULT, kDeviceEventFolderSymbol));
+    const auto folder = reinterpret_cast<DeviceEventFolderFn>(dlsym(RTLD_DEFAULT, kDeviceEventFolderSymbol));
     const char* path = folder ? folder() : nullptr;
     return path ? path : "";
 }

@@ -22,13 +22,11 @@
 namespace {
 
 // Entry changes in the event folder, and the folder itself going away.
-constexpr uint32_t kFolderMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW |
-                                 IN_EXCL_UNLINK;
+constexpr uint32_t kFolderMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                 IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
 // A folder above the missing event folder: the next entry down appearing, or
 // the folder itself going away.
-constexpr uint32_t kAncestorMask =
-    IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t kAncestorMask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr uint32_t kGoneMask = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
 // What one TakeChange() reads at most, so that a flood of notifications never
@@ -47,8 +45,7 @@ bool IsFolder(const std::string& path) {
 
 // Whether the folder holds any entry. Reads at most its first three entries.
 bool HasEntries(const std::string& folder) {
-    const int fd =
-        open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     DIR* dir = fdopendir(fd);
     if (!dir) {
@@ -119,7 +116,7 @@ DeviceWatch::~DeviceWatch() {
 
 void DeviceWatch::AddToEpoll(int fd) {
     if (!m_epoll.IsOpen() || fd < 0) return;
-    epoll_event event {};
+    epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = fd;
     epoll_ctl(m_epoll.Get(), EPOLL_CTL_ADD, fd, &event);
@@ -158,21 +155,18 @@ bool DeviceWatch::TakeChange() {
     return true;
 }
 
-int DeviceWatch::SettleDelayMs() const {
-    return m_pending ? CeilMilliseconds(DueTime() - Clock::now()) : -1;
-}
+int DeviceWatch::SettleDelayMs() const { return m_pending ? CeilMilliseconds(DueTime() - Clock::now()) : -1; }
 
 bool DeviceWatch::WaitForChange(int timeoutMs) {
     const bool forEver = timeoutMs < 0;
-    const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
         if (TakeChange()) return true;
         const Clock::time_point now = Clock::now();
         if (!forEver && now >= deadline) return false;
         int wait = forEver ? -1 : CeilMilliseconds(deadline - now);
         if (m_pending) wait = wait < 0 ? SettleDelayMs() : std::min(wait, SettleDelayMs());
-        epoll_event event {};
+        epoll_event event{};
         if (epoll_wait(m_epoll.Get(), &event, 1, wait) >= 0) continue;
         if (errno == EINTR) return false;
         // Without an epoll descriptor nothing is watched: only the time passes.
@@ -200,7 +194,7 @@ bool DeviceWatch::ReadFolderEvents() {
         const size_t length = static_cast<size_t>(got);
         size_t offset = 0;
         while (offset + sizeof(inotify_event) <= length) {
-            inotify_event event {};
+            inotify_event event{};
             std::memcpy(&event, buffer + offset, sizeof event);
             const size_t nameStart = offset + sizeof event;
             if (event.len > length - nameStart) break;

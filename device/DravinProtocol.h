@@ -14,10 +14,8 @@ bool alert_passwd(const char* password, int32_t length);
 bool get_id(char* buffer50, int32_t* length);
 bool set_id(const char* id, int32_t length);
 bool get_firmware_version(char* buffer50);
-bool get_time(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
-              int32_t* second);
-bool set_time(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
-              int32_t second);
+bool get_time(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute, int32_t* second);
+bool set_time(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
 bool enter_udisk();
 bool restore_default();
 

@@ -22,13 +22,13 @@ enum Row {
 };
 
 struct Range {
-    const char* section;   // section of the language file holding item_num
-    const char* name;      // name in the recorder's memory and its control tool
-    int count;             // number of values; valid indices are 0 .. count-1
-    int firstText;         // first text index of the item texts
-    int lastText;          // last text index of the item texts
-    int defaultValue;      // value after restore_default
-    bool onRecorder;       // false: the recorder has no such parameter
+    const char* section;  // section of the language file holding item_num
+    const char* name;     // name in the recorder's memory and its control tool
+    int count;            // number of values; valid indices are 0 .. count-1
+    int firstText;        // first text index of the item texts
+    int lastText;         // last text index of the item texts
+    int defaultValue;     // value after restore_default
+    bool onRecorder;      // false: the recorder has no such parameter
 };
 
 inline constexpr Range kRanges[RowCount] = {

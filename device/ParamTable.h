@@ -27,9 +27,9 @@ struct Param {
     Row row;           // row of kRanges; RowCount for the time zone, which has no list
     const char* name;  // the recorder's field name
     Group group;
-    Getter get;        // null when the recorder has no such parameter
+    Getter get;  // null when the recorder has no such parameter
     Setter set;
-    uint32_t count;    // values on the wire are 0 .. count-1
+    uint32_t count;  // values on the wire are 0 .. count-1
 };
 
 inline constexpr int kTimezoneIndex = RowCount;

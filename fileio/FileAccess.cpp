@@ -17,8 +17,7 @@ constexpr size_t kChunkBytes = 64 * 1024;
 
 }  // namespace
 
-FileDescriptor FileAccess::OpenRegular(const std::string& path, int flags, Links links,
-                                       mode_t mode) {
+FileDescriptor FileAccess::OpenRegular(const std::string& path, int flags, Links links, mode_t mode) {
     const int noFollow = links == Links::Follow ? 0 : O_NOFOLLOW;
     FileDescriptor file(open(path.c_str(), flags | noFollow | O_NONBLOCK | O_CLOEXEC, mode));
     struct stat info {};
@@ -29,8 +28,8 @@ FileDescriptor FileAccess::OpenRegular(const std::string& path, int flags, Links
     return file;
 }
 
-FileAccess::ReadResult FileAccess::ReadRegular(const std::string& path, std::string& bytes,
-                                               size_t limit, Links links) {
+FileAccess::ReadResult FileAccess::ReadRegular(const std::string& path, std::string& bytes, size_t limit,
+                                               Links links) {
     bytes.clear();
     const FileDescriptor file = OpenRegular(path, O_RDONLY, links);
     if (!file.IsOpen()) {
@@ -93,8 +92,8 @@ void FileAccess::SyncFolder(const std::string& folder) {
     if (dir.IsOpen()) fsync(dir.Get());
 }
 
-bool FileAccess::ReplaceThrough(const std::string& temp, const std::string& path,
-                                std::string_view bytes, mode_t mode) {
+bool FileAccess::ReplaceThrough(const std::string& temp, const std::string& path, std::string_view bytes,
+                                mode_t mode) {
     unlink(temp.c_str());
     FileDescriptor file(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!file.IsOpen()) return false;

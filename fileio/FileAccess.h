@@ -17,12 +17,10 @@ public:
     // Opens path without blocking (a pipe of that name cannot stall us) and,
     // unless told to follow, without following a symbolic link at its end.
     // Closed again unless it is a regular file.
-    static FileDescriptor OpenRegular(const std::string& path, int flags, Links links,
-                                      mode_t mode = 0);
+    static FileDescriptor OpenRegular(const std::string& path, int flags, Links links, mode_t mode = 0);
     // Reads a regular file whole when it holds at most limit bytes; TooLarge
     // (and nothing read) when it holds more.
-    static ReadResult ReadRegular(const std::string& path, std::string& bytes, size_t limit,
-                                  Links links);
+    static ReadResult ReadRegular(const std::string& path, std::string& bytes, size_t limit, Links links);
     // Appends what fd holds from its offset to its end, at most limit bytes.
     static bool ReadAll(int fd, std::string& bytes, size_t limit);
     static bool WriteAll(int fd, std::string_view bytes);
@@ -36,7 +34,6 @@ public:
     // Writes bytes to a new file temp (an old one there is removed first, so a
     // file or link planted there is never written through), flushes it and
     // renames it over path. The caller owns the name temp (under a lock).
-    static bool ReplaceThrough(const std::string& temp, const std::string& path,
-                               std::string_view bytes, mode_t mode);
-
+    static bool ReplaceThrough(const std::string& temp, const std::string& path, std::string_view bytes,
+                               mode_t mode);
 };

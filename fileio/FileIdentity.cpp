@@ -73,7 +73,8 @@ bool FileIdentity::CopyExtendedAttributes(int original, int copy) {
     for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
         const char* name = names.data() + at;
         if (std::strcmp(name, kAccessAclAttribute) == 0) continue;
-        if (!FetchSized(value, [&](char* buffer, size_t size) { return fgetxattr(original, name, buffer, size); }) ||
+        if (!FetchSized(value,
+                        [&](char* buffer, size_t size) { return fgetxattr(original, name, buffer, size); }) ||
             fsetxattr(copy, name, value.data(), value.size(), 0) != 0) {
             return false;
         }

@@ -44,8 +44,7 @@ bool FileRewrite::Apply(const std::string& path, size_t limit, const Edit& edit)
     const std::string target = TrustedTarget(path);
     FileDescriptor file;
     struct stat info {};
-    if (target.empty() || !OpenLocked(target, file, info) ||
-        static_cast<uint64_t>(info.st_size) > limit) {
+    if (target.empty() || !OpenLocked(target, file, info) || static_cast<uint64_t>(info.st_size) > limit) {
         return false;
     }
     std::string before;

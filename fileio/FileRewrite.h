@@ -34,8 +34,7 @@ public:
 private:
     static std::string TrustedTarget(const std::string& path);
     static bool OpenLocked(const std::string& target, FileDescriptor& file, struct stat& info);
-    static bool Store(const std::string& target, int file, const struct stat& info,
-                      std::string_view bytes);
+    static bool Store(const std::string& target, int file, const struct stat& info, std::string_view bytes);
     static bool CreateCopy(const std::string& target, int file, FileDescriptor& copy);
     static bool RewriteInPlace(int file, std::string_view bytes);
     static bool FolderIsWritable(const std::string& target);

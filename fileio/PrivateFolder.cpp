@@ -54,14 +54,13 @@ bool PrivateFolder::MakeDirs(const std::string& path) {
 std::string PrivateFolder::CheckAncestors(const std::string& path) {
     const std::string parent = FileAccess::ResolvedPath(FileAccess::FolderOf(path));
     if (parent.empty()) return path + ": its parent folder cannot be resolved";
-    for (size_t end = parent.size(); end != std::string::npos && end > 0;
-         end = parent.rfind('/', end - 1)) {
+    for (size_t end = parent.size(); end != std::string::npos && end > 0; end = parent.rfind('/', end - 1)) {
         const std::string folder = parent.substr(0, end);
         struct stat info {};
         if (stat(folder.c_str(), &info) != 0) return folder + ": cannot be checked";
         if (info.st_uid != 0 && info.st_uid != geteuid()) {
-            return folder + ": belongs to user " + std::to_string(info.st_uid) +
-                   ", who could replace " + path;
+            return folder + ": belongs to user " + std::to_string(info.st_uid) + ", who could replace " +
+                   path;
         }
         if ((info.st_mode & kOthersWrite) != 0 && (info.st_mode & S_ISVTX) == 0) {
             return folder + ": other users may write in it (mode " + ModeText(info.st_mode) +

@@ -17,18 +17,15 @@ constexpr char kPosixFallbackCodeSet[] = "WINDOWS-1252";
 
 }  // namespace
 
-void AnsiCodePage::SetCodeSet(const std::string& name)
-{
+void AnsiCodePage::SetCodeSet(const std::string& name) {
     std::lock_guard lock(g_overrideMutex);
     g_overrideCodeSet = name;
 }
 
-std::string AnsiCodePage::CodeSet()
-{
+std::string AnsiCodePage::CodeSet() {
     {
         std::lock_guard lock(g_overrideMutex);
-        if (!g_overrideCodeSet.empty())
-            return g_overrideCodeSet;
+        if (!g_overrideCodeSet.empty()) return g_overrideCodeSet;
     }
     const char* localeCodeSet = nl_langinfo(CODESET);
     if (localeCodeSet == nullptr || *localeCodeSet == '\0' ||
@@ -39,16 +36,12 @@ std::string AnsiCodePage::CodeSet()
 
 IconvConverter& AnsiCodePage::Converter() { return IconvConverter::For(CodeSet()); }
 
-std::string AnsiCodePage::FromWide(std::u16string_view text)
-{
-    if (text.empty())
-        return {};
+std::string AnsiCodePage::FromWide(std::u16string_view text) {
+    if (text.empty()) return {};
     return IconvConverter::For(CodeSet()).FromWide(text);
 }
 
-std::u16string AnsiCodePage::ToWide(std::string_view text)
-{
-    if (text.empty())
-        return {};
+std::u16string AnsiCodePage::ToWide(std::string_view text) {
+    if (text.empty()) return {};
     return IconvConverter::For(CodeSet()).ToWide(text);
 }

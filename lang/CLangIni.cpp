@@ -24,72 +24,61 @@ constexpr char16_t kItemNumKey[] = u"item_num";
 constexpr char16_t kEndMark[] = u"end";
 
 constexpr const char16_t* kParamSections[CLangIni::kParamSectionCount] = {
-    u"Param_Resolution",        u"Param_VideoSplitTime", u"Param_Gps",
-    u"Param_SoundVolume",       u"Param_Photo_Resolution", u"Param_Video_quality",
-    u"Param_Infrared",          u"Param_Recording_warning", u"Param_Screen_save",
-    u"Param_Loop_record",       u"Param_Video_Codec_format", u"Param_Pre_recording",
+    u"Param_Resolution",  u"Param_VideoSplitTime",     u"Param_Gps",
+    u"Param_SoundVolume", u"Param_Photo_Resolution",   u"Param_Video_quality",
+    u"Param_Infrared",    u"Param_Recording_warning",  u"Param_Screen_save",
+    u"Param_Loop_record", u"Param_Video_Codec_format", u"Param_Pre_recording",
 };
 
-constexpr int CLangIni::* kParamCounts[CLangIni::kParamSectionCount] = {
-    &CLangIni::m_nResolutionNum,      &CLangIni::m_nVideoSplitTimeNum,
-    &CLangIni::m_nGpsNum,             &CLangIni::m_nSoundVolumeNum,
-    &CLangIni::m_nPhotoResolutionNum, &CLangIni::m_nVideoQualityNum,
-    &CLangIni::m_nInfraredNum,        &CLangIni::m_nRecordingWarningNum,
-    &CLangIni::m_nScreenSaveNum,      &CLangIni::m_nLoopRecordNum,
-    &CLangIni::m_nVideoCodecFormatNum, &CLangIni::m_nPreRecordingNum,
+constexpr int CLangIni::*kParamCounts[CLangIni::kParamSectionCount] = {
+    &CLangIni::m_nResolutionNum,  &CLangIni::m_nVideoSplitTimeNum,   &CLangIni::m_nGpsNum,
+    &CLangIni::m_nSoundVolumeNum, &CLangIni::m_nPhotoResolutionNum,  &CLangIni::m_nVideoQualityNum,
+    &CLangIni::m_nInfraredNum,    &CLangIni::m_nRecordingWarningNum, &CLangIni::m_nScreenSaveNum,
+    &CLangIni::m_nLoopRecordNum,  &CLangIni::m_nVideoCodecFormatNum, &CLangIni::m_nPreRecordingNum,
 };
 
 // Room for far more tables than the 20 ever used, so appending never moves them.
 constexpr size_t kReservedTables = 512;
 
-CLangIni::FileErrorHandler& FileErrorHandlerSlot()
-{
+CLangIni::FileErrorHandler& FileErrorHandlerSlot() {
     static CLangIni::FileErrorHandler handler;
     return handler;
 }
 
-std::u16string KeyName(int index)
-{
+std::u16string KeyName(int index) {
     std::string digits = std::to_string(index);
     return std::u16string(digits.begin(), digits.end());
 }
 
 // The names of the keys 0 .. kMaxTexts-1, made once: a load reads 6,000 of them.
-const std::u16string& TableKey(int index)
-{
+const std::u16string& TableKey(int index) {
     static const std::vector<std::u16string> keys = [] {
         std::vector<std::u16string> names;
-        for (int k = 0; k < CLangIni::kMaxTexts; ++k)
-            names.push_back(KeyName(k));
+        for (int k = 0; k < CLangIni::kMaxTexts; ++k) names.push_back(KeyName(k));
         return names;
     }();
     return keys[static_cast<size_t>(index)];
 }
 
 // Empty stays empty without reaching the converter, as AnsiCodePage::FromWide.
-std::string Narrow(IconvConverter& converter, std::u16string_view text)
-{
+std::string Narrow(IconvConverter& converter, std::u16string_view text) {
     return text.empty() ? std::string() : converter.FromWide(text);
 }
 
-std::u16string Decimal(uint64_t number)
-{
+std::u16string Decimal(uint64_t number) {
     const std::string digits = std::to_string(number);
     return std::u16string(digits.begin(), digits.end());
 }
 
-uint64_t FileSize(const std::string& path)
-{
+uint64_t FileSize(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
-std::string CurrentDirectory()
-{
+std::string CurrentDirectory() {
     std::string buffer(256, '\0');
     while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE)
-            return ".";  // a removed current directory: the file then reads as absent
+        if (errno != ERANGE) return ".";  // a removed current directory: the file then reads as absent
         buffer.resize(buffer.size() * 2);
     }
     buffer.resize(buffer.find('\0'));
@@ -98,22 +87,18 @@ std::string CurrentDirectory()
 
 }  // namespace
 
-CLangIni::CLangIni()
-{
+CLangIni::CLangIni() {
     m_vecLangText.reserve(kReservedTables);
     std::string path;
     GetIniPath(path);
     m_nLoadState = CheckIniFile() ? LoadFile(path) : LoadState::FileMissing;
-    if (m_nLoadState != LoadState::Loaded)
-        ReportFileError(ErrorMessage(m_nLoadState, path));
+    if (m_nLoadState != LoadState::Loaded) ReportFileError(ErrorMessage(m_nLoadState, path));
 }
 
-CLangIni::LoadState CLangIni::LoadFile(const std::string& path)
-{
+CLangIni::LoadState CLangIni::LoadFile(const std::string& path) {
     try {
         const ProfileFile file = ProfileFile::Load(path);
-        if (file.GetStatus() == ProfileFile::Status::TooLarge)
-            return LoadState::FileTooLarge;
+        if (file.GetStatus() == ProfileFile::Status::TooLarge) return LoadState::FileTooLarge;
         Load(file);
         return LoadState::Loaded;
     } catch (const std::bad_alloc&) {
@@ -124,8 +109,7 @@ CLangIni::LoadState CLangIni::LoadFile(const std::string& path)
     }
 }
 
-std::u16string CLangIni::ErrorMessage(LoadState state, const std::string& path)
-{
+std::u16string CLangIni::ErrorMessage(LoadState state, const std::string& path) {
     const std::u16string file = AnsiCodePage::ToWide(path);
     const std::u16string size = Decimal(FileSize(path));
     switch (state) {
@@ -133,8 +117,7 @@ std::u16string CLangIni::ErrorMessage(LoadState state, const std::string& path)
         return u"The language file " + file + u" holds " + size + u" bytes, more than the " +
                Decimal(ProfileFile::kMaxFileBytes) + u" a language file may hold. It was not read.";
     case LoadState::OutOfMemory:
-        return u"There is not enough memory to read the language file " + file + u" (" + size +
-               u" bytes).";
+        return u"There is not enough memory to read the language file " + file + u" (" + size + u" bytes).";
     case LoadState::Loading:
     case LoadState::Loaded:
     case LoadState::FileMissing:
@@ -143,15 +126,13 @@ std::u16string CLangIni::ErrorMessage(LoadState state, const std::string& path)
     return kMissingFileText;
 }
 
-CLangIni::CLangIni(const std::string& path)
-{
+CLangIni::CLangIni(const std::string& path) {
     m_vecLangText.reserve(kReservedTables);
     Load(ProfileFile::Load(path));
 }
 
 // The names, the selection and the counts in one pass over the file, the tables in a second.
-void CLangIni::Load(const ProfileFile& file)
-{
+void CLangIni::Load(const ProfileFile& file) {
     std::vector<ProfileFile::KeyName> keys = LangTypeKeys();
     keys.push_back({kLangSelSection, kLangSelKey});
     const std::vector<ProfileFile::KeyName> counts = ItemNumKeys();
@@ -166,25 +147,19 @@ void CLangIni::Load(const ProfileFile& file)
     m_nLoadState = LoadState::Loaded;
 }
 
-void CLangIni::GetIniPath(std::string& path)
-{
-    path = CurrentDirectory() + "/config/lang.ini";
-}
+void CLangIni::GetIniPath(std::string& path) { path = CurrentDirectory() + "/config/lang.ini"; }
 
-bool CLangIni::CheckIniFile()
-{
+bool CLangIni::CheckIniFile() {
     std::string path;
     GetIniPath(path);
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0)
-        return true;
+    if (stat(path.c_str(), &info) == 0) return true;
     // An existing folder, or anything else in the way, is no error here.
     mkdir((CurrentDirectory() + "/config").c_str(), 0777);
     return false;
 }
 
-ProfileFile CLangIni::LoadIniFile()
-{
+ProfileFile CLangIni::LoadIniFile() {
     std::string path;
     GetIniPath(path);
     return ProfileFile::Load(path);
@@ -196,80 +171,66 @@ void CLangIni::ReadLangText() { ReadLangText(LoadIniFile()); }
 
 void CLangIni::ReadLangType(const ProfileFile& file) { StoreLangNames(file.Read(LangTypeKeys())); }
 
-std::vector<ProfileFile::KeyName> CLangIni::LangTypeKeys()
-{
+std::vector<ProfileFile::KeyName> CLangIni::LangTypeKeys() {
     std::vector<ProfileFile::KeyName> keys;
-    for (int k = 0; k < kMaxLanguages; ++k)
-        keys.push_back({kLangTypeSection, TableKey(k)});
+    for (int k = 0; k < kMaxLanguages; ++k) keys.push_back({kLangTypeSection, TableKey(k)});
     return keys;
 }
 
-void CLangIni::StoreLangNames(std::span<const std::u16string_view> names)
-{
+void CLangIni::StoreLangNames(std::span<const std::u16string_view> names) {
     m_mapLangName.clear();
     IconvConverter& converter = AnsiCodePage::Converter();
     for (size_t k = 0; k < names.size(); ++k) {
-        if (IsEndMark(names[k]))
-            break;
+        if (IsEndMark(names[k])) break;
         m_mapLangName.emplace(static_cast<int>(k), Narrow(converter, names[k]));
     }
 }
 
-int CLangIni::ReadLangSel(const ProfileFile& file)
-{
+int CLangIni::ReadLangSel(const ProfileFile& file) {
     m_nLangSel = ParseNumber(file.ReadString(kLangSelSection, kLangSelKey));
     return m_nLangSel;
 }
 
-std::vector<ProfileFile::KeyName> CLangIni::ItemNumKeys()
-{
+std::vector<ProfileFile::KeyName> CLangIni::ItemNumKeys() {
     std::vector<ProfileFile::KeyName> keys;
-    for (const char16_t* section : kParamSections)
-        keys.push_back({section, kItemNumKey});
+    for (const char16_t* section : kParamSections) keys.push_back({section, kItemNumKey});
     return keys;
 }
 
-void CLangIni::StoreItemNums(std::span<const std::u16string_view> counts)
-{
+void CLangIni::StoreItemNums(std::span<const std::u16string_view> counts) {
     for (size_t row = 0; row < counts.size() && row < std::size(kParamCounts); ++row)
         this->*kParamCounts[row] = ParseNumber(counts[row]);
 }
 
 // Every language's table in one pass over the file.
-void CLangIni::ReadLangText(const ProfileFile& file)
-{
+void CLangIni::ReadLangText(const ProfileFile& file) {
     // The section is found by the name as the code page gives it back; a name
     // that does not convert back names no section.
     std::vector<std::u16string> sections;
-    for (const auto& [index, name] : m_mapLangName)
-        sections.push_back(AnsiCodePage::ToWide(name));
+    for (const auto& [index, name] : m_mapLangName) sections.push_back(AnsiCodePage::ToWide(name));
     std::vector<ProfileFile::KeyName> keys;
     for (const std::u16string& section : sections) {
-        for (int j = 0; j < kMaxTexts; ++j)
-            keys.push_back({section, TableKey(j)});
+        for (int j = 0; j < kMaxTexts; ++j) keys.push_back({section, TableKey(j)});
     }
     const std::vector<std::u16string_view> texts = file.Read(keys);
     IconvConverter& converter = AnsiCodePage::Converter();
     const size_t perLanguage = static_cast<size_t>(kMaxTexts);
     for (size_t language = 0; language < sections.size(); ++language)
-        m_vecLangText.push_back(ReadTable(converter, std::span(texts).subspan(language * perLanguage, perLanguage)));
+        m_vecLangText.push_back(
+            ReadTable(converter, std::span(texts).subspan(language * perLanguage, perLanguage)));
 }
 
-TextMap CLangIni::ReadTable(IconvConverter& converter, std::span<const std::u16string_view> texts)
-{
+TextMap CLangIni::ReadTable(IconvConverter& converter, std::span<const std::u16string_view> texts) {
     TextMap table;
     for (size_t j = 0; j < texts.size(); ++j) {
-        if (IsEndMark(texts[j]))
-            break;
+        if (IsEndMark(texts[j])) break;
         table.emplace_hint(table.end(), static_cast<int>(j), Narrow(converter, texts[j]));
     }
     return table;
 }
 
-void CLangIni::SaveLangSel(int sel)
-{
-    if (sel >= kMaxLanguages)
-        return;
+void CLangIni::SaveLangSel(int sel) {
+    if (sel >= kMaxLanguages) return;
     m_nLangSel = sel;
     std::string path;
     GetIniPath(path);
@@ -279,28 +240,21 @@ void CLangIni::SaveLangSel(int sel)
 
 bool CLangIni::IsEndMark(std::u16string_view value) { return value == kEndMark; }
 
-const TextMap& CLangIni::SelectedText() const
-{
+const TextMap& CLangIni::SelectedText() const {
     static const TextMap kNoTexts;
     int index = EffectiveLangSel();
     return index < 0 ? kNoTexts : m_vecLangText[static_cast<size_t>(index)];
 }
 
-int CLangIni::EffectiveLangSel() const
-{
-    if (m_vecLangText.empty())
-        return -1;
+int CLangIni::EffectiveLangSel() const {
+    if (m_vecLangText.empty()) return -1;
     bool names = m_nLangSel >= 0 && static_cast<size_t>(m_nLangSel) < m_vecLangText.size();
     return names ? m_nLangSel : 0;
 }
 
-void CLangIni::SetFileErrorHandler(FileErrorHandler handler)
-{
-    FileErrorHandlerSlot() = std::move(handler);
-}
+void CLangIni::SetFileErrorHandler(FileErrorHandler handler) { FileErrorHandlerSlot() = std::move(handler); }
 
-void CLangIni::ReportFileError(const std::u16string& message)
-{
+void CLangIni::ReportFileError(const std::u16string& message) {
     const FileErrorHandler& handler = FileErrorHandlerSlot();
     if (handler) {
         handler(message);
@@ -310,29 +264,22 @@ void CLangIni::ReportFileError(const std::u16string& message)
     std::exit(-1);
 }
 
-int CLangIni::ItemCount(int row) const
-{
-    if (row < 0 || row >= kParamSectionCount)
-        return 0;
+int CLangIni::ItemCount(int row) const {
+    if (row < 0 || row >= kParamSectionCount) return 0;
     return this->*kParamCounts[row];
 }
 
-int CLangIni::ParseNumber(std::u16string_view text)
-{
+int CLangIni::ParseNumber(std::u16string_view text) {
     size_t pos = 0;
-    while (pos < text.size() && (text[pos] == u' ' || (text[pos] >= u'\t' && text[pos] <= u'\r')))
-        ++pos;
+    while (pos < text.size() && (text[pos] == u' ' || (text[pos] >= u'\t' && text[pos] <= u'\r'))) ++pos;
     bool negative = false;
-    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-'))
-        negative = text[pos++] == u'-';
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) negative = text[pos++] == u'-';
     long long value = 0;
     for (; pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9'; ++pos) {
         value = value * 10 + (text[pos] - u'0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
     }
     value = negative ? -value : value;
-    if (value > INT_MAX)
-        return INT_MAX;
+    if (value > INT_MAX) return INT_MAX;
     return value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }

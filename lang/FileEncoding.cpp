@@ -11,19 +11,14 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 }  // namespace
 
-FileEncoding FileEncoding::Detect(std::string_view bytes)
-{
-    if (bytes.starts_with(kUtf16LeBom))
-        return FileEncoding(Kind::Utf16Le, kUtf16LeBom.size());
-    if (bytes.starts_with(kUtf16BeBom))
-        return FileEncoding(Kind::Utf16Be, kUtf16BeBom.size());
-    if (bytes.starts_with(kUtf8Bom))
-        return FileEncoding(Kind::Utf8, kUtf8Bom.size());
+FileEncoding FileEncoding::Detect(std::string_view bytes) {
+    if (bytes.starts_with(kUtf16LeBom)) return FileEncoding(Kind::Utf16Le, kUtf16LeBom.size());
+    if (bytes.starts_with(kUtf16BeBom)) return FileEncoding(Kind::Utf16Be, kUtf16BeBom.size());
+    if (bytes.starts_with(kUtf8Bom)) return FileEncoding(Kind::Utf8, kUtf8Bom.size());
     return FileEncoding(Utf8Codec::IsValid(bytes) ? Kind::Utf8 : Kind::CodePage);
 }
 
-std::u16string FileEncoding::Decode(std::string_view bytes) const
-{
+std::u16string FileEncoding::Decode(std::string_view bytes) const {
     switch (m_kind) {
     case Kind::Utf16Le:
     case Kind::Utf16Be:
@@ -36,8 +31,7 @@ std::u16string FileEncoding::Decode(std::string_view bytes) const
     return AnsiCodePage::ToWide(bytes);
 }
 
-std::string FileEncoding::Encode(std::u16string_view text) const
-{
+std::string FileEncoding::Encode(std::u16string_view text) const {
     switch (m_kind) {
     case Kind::Utf16Le:
     case Kind::Utf16Be:
@@ -50,8 +44,7 @@ std::string FileEncoding::Encode(std::u16string_view text) const
     return AnsiCodePage::FromWide(text);
 }
 
-std::u16string FileEncoding::DecodeUtf16(std::string_view bytes) const
-{
+std::u16string FileEncoding::DecodeUtf16(std::string_view bytes) const {
     const bool littleEndian = m_kind == Kind::Utf16Le;
     std::u16string text(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < text.size(); ++i) {
@@ -63,8 +56,7 @@ std::u16string FileEncoding::DecodeUtf16(std::string_view bytes) const
     return text;
 }
 
-std::string FileEncoding::EncodeUtf16(std::u16string_view text) const
-{
+std::string FileEncoding::EncodeUtf16(std::u16string_view text) const {
     const bool littleEndian = m_kind == Kind::Utf16Le;
     std::string bytes;
     bytes.reserve(text.size() * 2);

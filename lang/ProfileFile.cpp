@@ -20,18 +20,14 @@ class WantedKeys {
 public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
 
-    explicit WantedKeys(std::span<const ProfileFile::KeyName> keys) : m_slotOfKey(keys.size(), kNone)
-    {
+    explicit WantedKeys(std::span<const ProfileFile::KeyName> keys) : m_slotOfKey(keys.size(), kNone) {
         for (size_t i = 0; i < keys.size(); ++i) {
             // An empty name names nothing: such a key reads as empty.
-            if (keys[i].section.empty() || keys[i].key.empty())
-                continue;
+            if (keys[i].section.empty() || keys[i].key.empty()) continue;
             const auto [section, added] = m_sections.try_emplace(keys[i].section, m_keys.size());
-            if (added)
-                m_keys.emplace_back();
+            if (added) m_keys.emplace_back();
             const auto [slot, isNew] = m_keys[section->second].try_emplace(keys[i].key, m_values.size());
-            if (isNew)
-                m_values.emplace_back();
+            if (isNew) m_values.emplace_back();
             m_slotOfKey[i] = slot->second;
         }
         m_found.assign(m_values.size(), false);
@@ -40,26 +36,21 @@ public:
 
     // The section a section line opens: kNone when it is not asked for, or when
     // it was opened before (a repeated section is skipped with all its keys).
-    size_t Open(std::u16string_view name)
-    {
+    size_t Open(std::u16string_view name) {
         const auto found = m_sections.find(name);
-        if (found == m_sections.end() || m_seen[found->second])
-            return kNone;
+        if (found == m_sections.end() || m_seen[found->second]) return kNone;
         m_seen[found->second] = true;
         return found->second;
     }
 
-    void Offer(size_t section, std::u16string_view key, std::u16string_view value)
-    {
+    void Offer(size_t section, std::u16string_view key, std::u16string_view value) {
         const auto found = m_keys[section].find(key);
-        if (found == m_keys[section].end() || m_found[found->second])
-            return;
+        if (found == m_keys[section].end() || m_found[found->second]) return;
         m_found[found->second] = true;
         m_values[found->second] = value;
     }
 
-    std::vector<std::u16string_view> Values() const
-    {
+    std::vector<std::u16string_view> Values() const {
         std::vector<std::u16string_view> values(m_slotOfKey.size());
         for (size_t i = 0; i < values.size(); ++i)
             values[i] = m_slotOfKey[i] == kNone ? std::u16string_view() : m_values[m_slotOfKey[i]];
@@ -75,16 +66,14 @@ private:
     std::vector<size_t> m_slotOfKey;
 };
 
-uint64_t SizeOf(const std::string& path)
-{
+uint64_t SizeOf(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
 }  // namespace
 
-ProfileFile ProfileFile::Load(const std::string& path)
-{
+ProfileFile ProfileFile::Load(const std::string& path) {
     std::string bytes;
     switch (FileAccess::ReadRegular(path, bytes, kMaxFileBytes, FileAccess::Links::Follow)) {
     case FileAccess::ReadResult::Read:
@@ -105,16 +94,14 @@ ProfileFile ProfileFile::Load(const std::string& path)
     return profile;
 }
 
-ProfileFile ProfileFile::Parse(std::string_view bytes)
-{
+ProfileFile ProfileFile::Parse(std::string_view bytes) {
     const FileEncoding encoding = FileEncoding::Detect(bytes);
     ProfileFile profile;
     profile.m_text = encoding.Decode(bytes.substr(encoding.BomSize()));
     return profile;
 }
 
-std::vector<std::u16string_view> ProfileFile::Read(std::span<const KeyName> keys) const
-{
+std::vector<std::u16string_view> ProfileFile::Read(std::span<const KeyName> keys) const {
     WantedKeys wanted(keys);
     size_t section = WantedKeys::kNone;
     TextLines::ForEach(std::u16string_view(m_text), [&](std::u16string_view text) {
@@ -125,32 +112,27 @@ std::vector<std::u16string_view> ProfileFile::Read(std::span<const KeyName> keys
             wanted.Offer(section, line.Name(), line.Value());
     });
     std::vector<std::u16string_view> values = wanted.Values();
-    for (std::u16string_view& value : values)
-        value = CutValue(value);
+    for (std::u16string_view& value : values) value = CutValue(value);
     return values;
 }
 
-std::u16string ProfileFile::ReadString(std::u16string_view section, std::u16string_view key) const
-{
+std::u16string ProfileFile::ReadString(std::u16string_view section, std::u16string_view key) const {
     const KeyName name{section, key};
     return std::u16string(Read(std::span(&name, 1)).front());
 }
 
 std::u16string ProfileFile::ReadString(const std::string& path, std::u16string_view section,
-                                       std::u16string_view key)
-{
+                                       std::u16string_view key) {
     return Load(path).ReadString(section, key);
 }
 
-std::u16string_view ProfileFile::CutValue(std::u16string_view value)
-{
+std::u16string_view ProfileFile::CutValue(std::u16string_view value) {
     // A text ends at a NUL, as every reader of the value would see it.
     value = value.substr(0, value.find(u'\0'));
     if (value.size() > kMaxValueLength) {
         value = value.substr(0, kMaxValueLength);
         // Never keep half of a surrogate pair.
-        if (value.back() >= 0xD800 && value.back() <= 0xDBFF)
-            value.remove_suffix(1);
+        if (value.back() >= 0xD800 && value.back() <= 0xDBFF) value.remove_suffix(1);
     }
     return value;
 }

@@ -19,12 +19,12 @@ public:
     // file, a link another user made, too large, a damaged UTF-16 file, or the
     // names or value cannot be written as one line. True without a write when
     // the file already holds the value.
-    static bool WriteString(const std::string& path, std::u16string_view section,
-                            std::u16string_view key, std::u16string_view value);
+    static bool WriteString(const std::string& path, std::u16string_view section, std::u16string_view key,
+                            std::u16string_view value);
 
     // The new content of a file holding bytes; false when it cannot be edited.
-    static bool Edit(const std::string& bytes, std::u16string_view section,
-                     std::u16string_view key, std::u16string_view value, std::string& edited);
+    static bool Edit(const std::string& bytes, std::u16string_view section, std::u16string_view key,
+                     std::u16string_view value, std::string& edited);
 
 private:
     // A value's place in the file, in bytes.
@@ -35,8 +35,7 @@ private:
 
     ProfileWriter(const std::string& bytes, FileEncoding encoding);
 
-    static bool IsWritable(std::u16string_view section, std::u16string_view key,
-                           std::u16string_view value);
+    static bool IsWritable(std::u16string_view section, std::u16string_view key, std::u16string_view value);
     // Calls visit(line in bytes of the file, its decoded content) for every
     // line until it returns false. Decodes one line at a time, so that a file
     // of many lines costs no more memory than a file of one.
@@ -50,8 +49,7 @@ private:
     std::string Splice(Span span, std::string_view inserted) const;
     std::string InsertAfter(const TextLine& line, std::u16string_view keyLine) const;
     std::string AppendSection(std::u16string_view section, std::u16string_view keyLine) const;
-    std::string Apply(std::u16string_view section, std::u16string_view key,
-                      std::u16string_view value) const;
+    std::string Apply(std::u16string_view section, std::u16string_view key, std::u16string_view value) const;
 
     const std::string& m_bytes;
     FileEncoding m_encoding;

@@ -179,7 +179,8 @@ struct MemoryInput {
 
 void SetMemorySource(j_decompress_ptr cinfo, void* input) {
     const std::string_view bytes = static_cast<MemoryInput*>(input)->bytes;
-    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
 }
 
 void SetFileSource(j_decompress_ptr cinfo, void* input) {
@@ -219,14 +220,14 @@ int JpegDecoder::ScaleNumerator(PixelSize picture, PixelSize target) {
     return 8;
 }
 
-JpegDecoder::Result JpegDecoder::FromBytes(std::string_view bytes, PixelSize target, const DecodeLimits& limits,
-                                           const std::atomic<bool>* cancel) {
+JpegDecoder::Result JpegDecoder::FromBytes(std::string_view bytes, PixelSize target,
+                                           const DecodeLimits& limits, const std::atomic<bool>* cancel) {
     MemoryInput input{bytes};
     return Decode(SetMemorySource, &input, target, limits, cancel);
 }
 
-JpegDecoder::Result JpegDecoder::FromFile(int fd, size_t maxBytes, PixelSize target, const DecodeLimits& limits,
-                                          const std::atomic<bool>* cancel) {
+JpegDecoder::Result JpegDecoder::FromFile(int fd, size_t maxBytes, PixelSize target,
+                                          const DecodeLimits& limits, const std::atomic<bool>* cancel) {
     // Default-initialised: the buffer is filled by reads, never zeroed first.
     std::unique_ptr<FileSource> source(new FileSource);
     source->fd = fd;

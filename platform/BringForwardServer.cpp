@@ -122,6 +122,7 @@ void BringForwardServer::Deliver(const std::string& bytes) {
     const std::optional<BringForwardMessage> message = BringForwardMessage::Parse(bytes);
     if (!message) return;
     if (!message->activationToken.empty())
-        qputenv(BringForwardMessage::kActivationTokenVariable, QByteArray::fromStdString(message->activationToken));
+        qputenv(BringForwardMessage::kActivationTokenVariable,
+                QByteArray::fromStdString(message->activationToken));
     m_onRequest();
 }

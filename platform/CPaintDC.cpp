@@ -8,13 +8,12 @@
 
 CPaintDC::CPaintDC(QWidget& widget, QPainter& painter) : m_widget(widget), m_painter(painter) {}
 
-Rect CPaintDC::GetClientRect() const {
-    return Rect{0, 0, m_widget.width(), m_widget.height()};
-}
+Rect CPaintDC::GetClientRect() const { return Rect{0, 0, m_widget.width(), m_widget.height()}; }
 
 Rect CPaintDC::MapDialogRect(const Rect& dialogUnits) const {
-    const QRect pixels = DialogUnits(m_widget.font())
-                             .Rect(dialogUnits.left, dialogUnits.top, dialogUnits.Width(), dialogUnits.Height());
+    const QRect pixels =
+        DialogUnits(m_widget.font())
+            .Rect(dialogUnits.left, dialogUnits.top, dialogUnits.Width(), dialogUnits.Height());
     return Rect{pixels.left(), pixels.top(), pixels.right() + 1, pixels.bottom() + 1};
 }
 

@@ -15,7 +15,8 @@ QString Utf8(const char* text) { return QString::fromUtf8(text); }
 
 QWidget* CreateStatic(const res::ControlTemplate& c, QWidget* dialog) {
     const bool status = (c.flags & res::kStatusLine) != 0;
-    auto* label = new StaticWidget(dialog, status ? StaticWidget::Role::StatusLine : StaticWidget::Role::Text);
+    auto* label =
+        new StaticWidget(dialog, status ? StaticWidget::Role::StatusLine : StaticWidget::Role::Text);
     label->setText(Utf8(c.caption));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -59,21 +60,27 @@ QWidget* CreateSlider(QWidget* dialog) {
 
 QWidget* CreateWidget(const res::ControlTemplate& c, QWidget* dialog) {
     switch (c.kind) {
-        case res::ControlKind::Static: return CreateStatic(c, dialog);
-        case res::ControlKind::Link: return CreateLink(c, dialog);
-        case res::ControlKind::GroupBox: return new QGroupBox(Utf8(c.caption), dialog);
-        case res::ControlKind::PushButton: return CreateButton(c, dialog);
-        case res::ControlKind::Edit: return CreateEdit(c, dialog);
-        case res::ControlKind::ComboBox: return CreateCombo(dialog);
-        case res::ControlKind::Slider: return CreateSlider(dialog);
+    case res::ControlKind::Static:
+        return CreateStatic(c, dialog);
+    case res::ControlKind::Link:
+        return CreateLink(c, dialog);
+    case res::ControlKind::GroupBox:
+        return new QGroupBox(Utf8(c.caption), dialog);
+    case res::ControlKind::PushButton:
+        return CreateButton(c, dialog);
+    case res::ControlKind::Edit:
+        return CreateEdit(c, dialog);
+    case res::ControlKind::ComboBox:
+        return CreateCombo(dialog);
+    case res::ControlKind::Slider:
+        return CreateSlider(dialog);
     }
     return nullptr;
 }
 
 }  // namespace
 
-QWidget* ControlFactory::Create(const res::ControlTemplate& c, const DialogUnits& units,
-                                QWidget* dialog) {
+QWidget* ControlFactory::Create(const res::ControlTemplate& c, const DialogUnits& units, QWidget* dialog) {
     QWidget* widget = CreateWidget(c, dialog);
     QRect rect = units.Rect(c.x, c.y, c.w, c.h);
     // A drop-down box's template height includes its open list; closed, it is one line high.

@@ -8,6 +8,5 @@ class QWidget;
 // Creates the real widget of one template control inside its dialog.
 class ControlFactory {
 public:
-    static QWidget* Create(const res::ControlTemplate& control, const DialogUnits& units,
-                           QWidget* dialog);
+    static QWidget* Create(const res::ControlTemplate& control, const DialogUnits& units, QWidget* dialog);
 };

@@ -13,13 +13,18 @@ namespace {
 
 uintptr_t VirtualKey(const QKeyEvent& key) {
     switch (key.key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: return VK_RETURN;
-        case Qt::Key_Escape: return VK_ESCAPE;
-        case Qt::Key_Tab:
-        case Qt::Key_Backtab: return VK_TAB;
-        case Qt::Key_Space: return VK_SPACE;
-        default: break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    default:
+        break;
     }
     if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_Z) return static_cast<uintptr_t>(key.key());
     return key.nativeVirtualKey();

@@ -9,9 +9,15 @@ void AfxMessageBox(const std::u16string& text, MessageIcon icon) {
     box.setText(QString::fromStdU16String(text));
     box.setStandardButtons(QMessageBox::Ok);
     switch (icon) {
-        case MessageIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-        case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case MessageIcon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case MessageIcon::Stop:
+        box.setIcon(QMessageBox::Critical);
+        break;
     }
     box.exec();
 }

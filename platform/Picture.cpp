@@ -44,7 +44,8 @@ std::shared_ptr<const Picture> Picture::Load(const PictureFile& file, PixelSize 
 }
 
 std::shared_ptr<const Picture> Picture::Decode(std::string_view bytes, PixelSize target) {
-    if (JpegDecoder::LooksLikeJpeg(bytes)) return FromJpeg(JpegDecoder::FromBytes(bytes, target, DecodeLimits{}));
+    if (JpegDecoder::LooksLikeJpeg(bytes))
+        return FromJpeg(JpegDecoder::FromBytes(bytes, target, DecodeLimits{}));
     if (bytes.size() > kMaxOtherFormatBytes) return nullptr;
     return DecodeOtherFormat(bytes, target);
 }
@@ -55,7 +56,8 @@ std::shared_ptr<const Picture> Picture::FromJpeg(JpegDecoder::Result decoded) {
     auto* rows = new std::vector<unsigned char>(std::move(decoded.rgb));
     auto image = std::make_unique<QImage>(
         rows->data(), decoded.size.width, decoded.size.height, static_cast<qsizetype>(decoded.stride),
-        QImage::Format_RGB888, [](void* owned) { delete static_cast<std::vector<unsigned char>*>(owned); }, rows);
+        QImage::Format_RGB888, [](void* owned) { delete static_cast<std::vector<unsigned char>*>(owned); },
+        rows);
     return std::shared_ptr<const Picture>(new Picture(std::move(image)));
 }
 

@@ -41,9 +41,7 @@ void StaticWidget::SetLinkMarkup(const QString& markup) {
     setText(LinkMarkup::ToRichText(markup));
 }
 
-QString StaticWidget::PlainText() const {
-    return m_role == Role::Link ? m_plain : text();
-}
+QString StaticWidget::PlainText() const { return m_role == Role::Link ? m_plain : text(); }
 
 void StaticWidget::Activate() {
     if (!m_target.isEmpty()) emit linkActivated(m_target);

@@ -19,9 +19,9 @@ using Result = Session::Result;
 constexpr long long kClockToleranceSeconds = 1;
 
 std::string UtcNow() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::tm fields {};
+    std::tm fields{};
     gmtime_r(&now.tv_sec, &fields);
     char text[40];
     const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &fields);
@@ -53,8 +53,8 @@ bool IsTimezone(size_t index) { return index == param::kTimezoneIndex; }
 
 }  // namespace
 
-ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts,
-                   Console& console, const AuditLog& audit)
+ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts, Console& console,
+                   const AuditLog& audit)
     : m_session(session), m_request(request), m_texts(texts), m_console(console), m_audit(audit) {
     m_record = {{"time", UtcNow()},
                 {"host", HostName()},
@@ -69,7 +69,8 @@ ExitStatus ApplyRun::Run() {
     ExitStatus status = Connect();
     if (status == ExitStatus::Done) status = Inspect();
     if (status == ExitStatus::Done && m_alreadyDone) {
-        m_console.Line("Already done in this run: recorder " + m_before.deviceNumber + "; nothing was written.",
+        m_console.Line("Already done in this run: recorder " + m_before.deviceNumber +
+                           "; nothing was written.",
                        Console::Tone::Warning);
         return status;
     }
@@ -80,8 +81,8 @@ ExitStatus ApplyRun::Run() {
         m_console.Line("Dry run: nothing was written.");
         return ExitStatus::Done;
     }
-    for (auto step : {&ApplyRun::WriteChanges, &ApplyRun::SetClock, &ApplyRun::ChangePassword,
-                      &ApplyRun::Verify}) {
+    for (auto step :
+         {&ApplyRun::WriteChanges, &ApplyRun::SetClock, &ApplyRun::ChangePassword, &ApplyRun::Verify}) {
         status = (this->*step)();
         if (status != ExitStatus::Done) break;
     }
@@ -89,8 +90,10 @@ ExitStatus ApplyRun::Run() {
 }
 
 bool ApplyRun::Step(const std::string& name, Result result, ExitStatus refusal) {
-    m_record["steps"].push_back(
-        {{"step", name}, {"result", result == Result::Done ? "ok" : result == Result::Lost ? "lost" : "refused"}});
+    m_record["steps"].push_back({{"step", name},
+                                 {"result", result == Result::Done   ? "ok"
+                                            : result == Result::Lost ? "lost"
+                                                                     : "refused"}});
     m_console.Step(name, result == Result::Done, result == Result::Done ? "" : ResultText(result));
     if (result == Result::Done) return true;
     Refuse(name + ": " + ResultText(result), result == Result::Lost ? ExitStatus::NoRecorder : refusal);
@@ -120,7 +123,8 @@ ExitStatus ApplyRun::LoginWithNewPassword() {
     m_record["steps"].push_back({{"step", "login"}, {"result", "refused"}});
     m_console.Step("login", false, "the recorder refused it; trying the new password");
     if (!Step("open", m_session.Open())) return m_status;
-    if (!Step("login with the new password", m_session.Login(*m_request.newPassword), ExitStatus::LoginRefused)) {
+    if (!Step("login with the new password", m_session.Login(*m_request.newPassword),
+              ExitStatus::LoginRefused)) {
         return m_status;
     }
     m_hasNewPassword = true;
@@ -143,8 +147,8 @@ ExitStatus ApplyRun::Inspect() {
     }
     const Profile& profile = *m_request.profile;
     if (!profile.AcceptsFirmware(m_before.firmware)) {
-        return Refuse("firmware \"" + m_before.firmware + "\" does not match \"" + *profile.FirmwarePattern() +
-                      "\"; nothing was written");
+        return Refuse("firmware \"" + m_before.firmware + "\" does not match \"" +
+                      *profile.FirmwarePattern() + "\"; nothing was written");
     }
     return PickRosterRow();
 }
@@ -158,16 +162,19 @@ ExitStatus ApplyRun::PickRosterRow() {
         } catch (const std::exception& error) {
             return Refuse(std::string("the audit log cannot be read: ") + error.what());
         }
-        if (!m_row) return Refuse("every row of the roster " + roster->Path() + " is used; nothing was written");
+        if (!m_row)
+            return Refuse("every row of the roster " + roster->Path() + " is used; nothing was written");
     } else {
         m_row = roster->FindDevice(m_before.deviceNumber);
         if (!m_row) {
-            return Refuse("device number " + m_before.deviceNumber + " is not in the roster " + roster->Path() +
-                          "; nothing was written");
+            return Refuse("device number " + m_before.deviceNumber + " is not in the roster " +
+                          roster->Path() + "; nothing was written");
         }
     }
-    m_record["roster"] = {{"file", roster->Path()},          {"line", m_row->line},
-                          {"device_number", m_row->deviceNumber}, {"officer_number", m_row->officerNumber},
+    m_record["roster"] = {{"file", roster->Path()},
+                          {"line", m_row->line},
+                          {"device_number", m_row->deviceNumber},
+                          {"officer_number", m_row->officerNumber},
                           {"stored", false}};
     return ExitStatus::Done;
 }
@@ -182,7 +189,8 @@ ExitStatus ApplyRun::Plan() {
     }
     if (profile.HasTimeZone()) {
         const auto hours = profile.ZoneHours(time(nullptr));
-        if (!hours) return Refuse("the profile's time zone has no whole-hour offset now; nothing was written");
+        if (!hours)
+            return Refuse("the profile's time zone has no whole-hour offset now; nothing was written");
         if (PlanValue(param::kTimezoneIndex, static_cast<uint32_t>(*hours + param::kTimezoneOffset)) !=
             ExitStatus::Done) {
             return m_status;
@@ -193,7 +201,8 @@ ExitStatus ApplyRun::Plan() {
     if (!profile.SetsClock() || m_synced) return ExitStatus::Done;
     m_console.Line("The PC's clock is not synchronised.", Console::Tone::Warning);
     if (!m_request.requireSyncedClock) return ExitStatus::Done;
-    return Refuse("the PC's clock is not synchronised and --require-synced-clock is given; nothing was written");
+    return Refuse(
+        "the PC's clock is not synchronised and --require-synced-clock is given; nothing was written");
 }
 
 ExitStatus ApplyRun::PlanValue(size_t index, std::optional<uint32_t> target) {
@@ -217,15 +226,18 @@ std::string ApplyRun::Describe(size_t index, uint32_t value) const {
 void ApplyRun::PrintPlan() {
     std::vector<std::string> lines;
     for (const Change& change : m_changes) {
-        lines.push_back(std::string(param::kParams[change.index].name) + ": " + Describe(change.index, change.before) +
-                        " -> " + Describe(change.index, change.after));
+        lines.push_back(std::string(param::kParams[change.index].name) + ": " +
+                        Describe(change.index, change.before) + " -> " +
+                        Describe(change.index, change.after));
     }
-    if (m_row && (m_row->deviceNumber != m_before.deviceNumber || m_row->officerNumber != m_before.officerNumber)) {
+    if (m_row &&
+        (m_row->deviceNumber != m_before.deviceNumber || m_row->officerNumber != m_before.officerNumber)) {
         lines.push_back("numbers: " + Numbers(m_before.deviceNumber, m_before.officerNumber) + " -> " +
                         Numbers(m_row->deviceNumber, m_row->officerNumber));
     }
     if (m_request.profile->SetsClock()) lines.push_back("clock: set to the PC's local time");
-    if (m_request.newPassword) lines.push_back(m_hasNewPassword ? "password: already the new one" : "password: changed");
+    if (m_request.newPassword)
+        lines.push_back(m_hasNewPassword ? "password: already the new one" : "password: changed");
     m_console.Line(lines.empty() ? "No changes." : "Changes:");
     for (const std::string& line : lines) m_console.Line("  " + line);
 }
@@ -235,8 +247,10 @@ ExitStatus ApplyRun::WriteChanges() {
         const param::Param& param = param::kParams[change.index];
         if (!Step("write " + std::string(param.name), m_session.Write(param, change.after))) return m_status;
     }
-    if (m_row && (m_row->deviceNumber != m_before.deviceNumber || m_row->officerNumber != m_before.officerNumber)) {
-        if (!Step("store numbers", m_session.SetId(m_row->deviceNumber, m_row->officerNumber))) return m_status;
+    if (m_row &&
+        (m_row->deviceNumber != m_before.deviceNumber || m_row->officerNumber != m_before.officerNumber)) {
+        if (!Step("store numbers", m_session.SetId(m_row->deviceNumber, m_row->officerNumber)))
+            return m_status;
     }
     return ExitStatus::Done;
 }
@@ -273,7 +287,8 @@ ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
     std::vector<std::string> differences;
     for (size_t index = 0; index < param::kParams.size(); ++index) {
         if (!after.values[index]) continue;
-        values[param::kParams[index].name] = {{"before", *m_before.values[index]}, {"after", *after.values[index]}};
+        values[param::kParams[index].name] = {{"before", *m_before.values[index]},
+                                              {"after", *after.values[index]}};
         if (m_targets[index] && m_targets[index] != after.values[index]) {
             differences.push_back(std::string(param::kParams[index].name) + " is " +
                                   Describe(index, *after.values[index]) + ", not " +
@@ -281,7 +296,8 @@ ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
         }
     }
     if (m_row) {
-        const bool stored = after.deviceNumber == m_row->deviceNumber && after.officerNumber == m_row->officerNumber;
+        const bool stored =
+            after.deviceNumber == m_row->deviceNumber && after.officerNumber == m_row->officerNumber;
         m_record["roster"]["stored"] = stored;
         if (!stored) differences.push_back("numbers are " + Numbers(after.deviceNumber, after.officerNumber));
     }

@@ -124,7 +124,8 @@ void AuditLog::Append(const nlohmann::json& record) const {
     if (!folder.IsOpen()) throw SystemFault(m_path);
     FileDescriptor file(openat(folder.Get(), FileName().c_str(), kAppendFlags | O_CREAT | O_EXCL, kFileMode));
     const bool created = file.IsOpen();
-    if (!created && errno == EEXIST) file = FileDescriptor(openat(folder.Get(), FileName().c_str(), kAppendFlags));
+    if (!created && errno == EEXIST)
+        file = FileDescriptor(openat(folder.Get(), FileName().c_str(), kAppendFlags));
     if (!file.IsOpen()) throw OpenFault(m_path);
     const struct stat info = CheckFile(file.Get());
     if ((info.st_mode & 07777) != kFileMode && fchmod(file.Get(), kFileMode) != 0) throw SystemFault(m_path);
@@ -139,8 +140,8 @@ std::set<std::string> AuditLog::AssignedDevices() const {
     std::set<std::string> devices;
     const FileDescriptor folder(OpenFolder(false));
     if (!folder.IsOpen()) return devices;
-    const FileDescriptor file(openat(folder.Get(), FileName().c_str(),
-                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(
+        openat(folder.Get(), FileName().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.IsOpen()) {
         if (errno == ENOENT) return devices;
         throw SystemFault(m_path);

@@ -51,7 +51,7 @@ bool Clock::PcSynchronised() {
 }
 
 time_t Clock::NextWholeSecond() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     const timespec target{now.tv_sec + 1, 0};
     while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &target, nullptr) == EINTR) {
@@ -61,17 +61,17 @@ time_t Clock::NextWholeSecond() {
 }
 
 CalendarTime Clock::LocalTime(time_t when) {
-    std::tm fields {};
+    std::tm fields{};
     localtime_r(&when, &fields);
     return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-            fields.tm_hour, fields.tm_min,         fields.tm_sec};
+            fields.tm_hour,        fields.tm_min,     fields.tm_sec};
 }
 
 long long Clock::Difference(const CalendarTime& recorder, time_t when) {
     // Both sides as calendar fields read as UTC: their difference is the
     // difference of the two wall clocks, whatever the zone.
     const auto serial = [](const CalendarTime& t) {
-        std::tm fields {};
+        std::tm fields{};
         fields.tm_year = t.year - 1900;
         fields.tm_mon = t.month - 1;
         fields.tm_mday = t.day;
@@ -95,7 +95,7 @@ bool Clock::IsZoneName(const std::string& zone) {
 
 long Clock::ZoneOffsetSeconds(const std::string& zone, time_t when) {
     const ZoneOverride override(zone);
-    std::tm fields {};
+    std::tm fields{};
     localtime_r(&when, &fields);
     return fields.tm_gmtoff;
 }
@@ -111,8 +111,7 @@ std::optional<int> Clock::ZoneHours(const std::string& zone, time_t when, std::s
         const long minutes = (offset < 0 ? -offset : offset) / 60;
         problem = "time zone " + zone + " is now UTC" + (offset < 0 ? "-" : "+") +
                   std::to_string(minutes / 60) + ":" + (minutes % 60 < 10 ? "0" : "") +
-                  std::to_string(minutes % 60) +
-                  "; the recorder keeps whole hours from -12 to 12";
+                  std::to_string(minutes % 60) + "; the recorder keeps whole hours from -12 to 12";
         return std::nullopt;
     }
     return static_cast<int>(hours);

@@ -8,10 +8,14 @@ namespace {
 
 const char* Start(Console::Tone tone) {
     switch (tone) {
-        case Console::Tone::Good: return "\033[32m";
-        case Console::Tone::Bad: return "\033[1;31m";
-        case Console::Tone::Warning: return "\033[33m";
-        case Console::Tone::Plain: break;
+    case Console::Tone::Good:
+        return "\033[32m";
+    case Console::Tone::Bad:
+        return "\033[1;31m";
+    case Console::Tone::Warning:
+        return "\033[33m";
+    case Console::Tone::Plain:
+        break;
     }
     return "";
 }

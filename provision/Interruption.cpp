@@ -57,7 +57,8 @@ Interruption::Wake Interruption::Wait(int fd, int timeoutMs) const {
     while (!Requested()) {
         timespec left{};
         if (timeoutMs >= 0) {
-            const auto rest = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
+            const auto rest =
+                std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(rest);
             left.tv_sec = static_cast<time_t>(seconds.count());
             left.tv_nsec = static_cast<long>(std::chrono::nanoseconds(rest - seconds).count());

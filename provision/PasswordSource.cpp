@@ -14,7 +14,7 @@
 namespace {
 
 // The terminal's settings from before the echo went off.
-termios g_terminalBeforePrompt {};
+termios g_terminalBeforePrompt{};
 
 // Ctrl-C at the prompt: the echo back on, then the signal's own end.
 void RestoreEchoAndEnd(int signal) {
@@ -61,7 +61,7 @@ std::string PasswordSource::Checked(std::string password, const std::string& sou
 }
 
 std::string PasswordSource::Prompt(const std::string& prompt) {
-    termios saved {};
+    termios saved{};
     const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
     struct sigaction savedInt {};
     struct sigaction savedTerm {};

@@ -56,7 +56,8 @@ public:
         };
         for (const auto& [key, node] : document) {
             const auto section = kSections.find(key.str());
-            if (section == kSections.end()) Fail(key.source(), "unknown section \"" + std::string(key.str()) + "\"");
+            if (section == kSections.end())
+                Fail(key.source(), "unknown section \"" + std::string(key.str()) + "\"");
             const toml::table* table = node.as_table();
             if (!table) Fail(node.source(), "\"" + std::string(key.str()) + "\" must be a section");
             for (const auto& [name, value] : *table) {
@@ -141,8 +142,7 @@ Profile Profile::Load(const std::string& path, const ItemTexts& texts, time_t no
     return Parse(UserFile::Read(path, kMaxBytes), path, texts, now);
 }
 
-Profile Profile::Parse(std::string_view text, const std::string& path, const ItemTexts& texts,
-                       time_t now) {
+Profile Profile::Parse(std::string_view text, const std::string& path, const ItemTexts& texts, time_t now) {
     Profile profile;
     profile.m_path = path;
     profile.m_sha256 = Sha256Hex(text);

@@ -23,11 +23,9 @@ public:
 
     // A zone name is resolved against the PC's zone files as of `now`.
     static Profile Load(const std::string& path, const ItemTexts& texts, time_t now);
-    static Profile Parse(std::string_view text, const std::string& path, const ItemTexts& texts,
-                         time_t now);
+    static Profile Parse(std::string_view text, const std::string& path, const ItemTexts& texts, time_t now);
     // A profile holding the given values and time zone, each item's text beside it.
-    static std::string Write(const Values& values, std::optional<int> zoneHours,
-                             const ItemTexts& texts);
+    static std::string Write(const Values& values, std::optional<int> zoneHours, const ItemTexts& texts);
 
     const std::string& Path() const { return m_path; }
     const std::string& Sha256() const { return m_sha256; }

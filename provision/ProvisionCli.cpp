@@ -14,8 +14,8 @@
 #include "ApplyRun.h"
 #include "AuditLog.h"
 #include "CLangIni.h"
-#include "DeviceWatch.h"
 #include "Console.h"
+#include "DeviceWatch.h"
 #include "FileAccess.h"
 #include "FileDescriptor.h"
 #include "InputError.h"
@@ -57,7 +57,8 @@ std::optional<int> ZoneHours(const Snapshot& snapshot) {
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
-    const FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    const FileDescriptor file(
+        open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     struct stat info {};
     if (!file.IsOpen() || fstat(file.Get(), &info) != 0) throw InputError(path + ": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode)) throw InputError(path + ": not a regular file");
@@ -111,13 +112,15 @@ int ProvisionCli::Main(int argc, char** argv) {
             ->needs(roster);
     }
     apply->add_flag("--dry-run", o.dryRun, "stop after printing the changes");
-    station->add_option("--count", o.count, "end after N recorders, done or failed")->check(CLI::Range(1U, kMaxCount));
+    station->add_option("--count", o.count, "end after N recorders, done or failed")
+        ->check(CLI::Range(1U, kMaxCount));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ExtrasError&) {
         // Never echoed: a stray argument may be a password typed on the command line.
         m_err << "velmora-provision: unexpected arguments; a password is never taken as an argument "
-                 "(use --password-file, " << PasswordSource::kVariable << " or the prompt)\n";
+                 "(use --password-file, "
+              << PasswordSource::kVariable << " or the prompt)\n";
         return static_cast<int>(ExitStatus::BadInput);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error, m_out, m_err);
@@ -153,7 +156,8 @@ void ProvisionCli::LoadInputs(ApplyRequest& request) {
     }
     if (!m_options.roster.empty()) m_roster = std::make_unique<Roster>(Roster::Load(m_options.roster));
     if (!m_options.newPasswordFile.empty()) {
-        request.newPassword = PasswordSource::FromFile(m_options.newPasswordFile, "--new-password-file", true);
+        request.newPassword =
+            PasswordSource::FromFile(m_options.newPasswordFile, "--new-password-file", true);
     }
     request.password = PasswordSource::Obtain(m_options.passwordFile, kPasswordPrompt);
     request.profile = m_profile.get();
@@ -172,16 +176,23 @@ ExitStatus ProvisionCli::ReadRecorder(Session& session, Snapshot& snapshot) {
         return status;
     };
     if (!session.Attached()) return fail("no recorder is attached", ExitStatus::NoRecorder);
-    if (session.Open() != Session::Result::Done) return fail("the recorder could not be opened", ExitStatus::NoRecorder);
+    if (session.Open() != Session::Result::Done)
+        return fail("the recorder could not be opened", ExitStatus::NoRecorder);
     switch (session.Login(request.password)) {
-        case Session::Result::Done: break;
-        case Session::Result::Refused: return fail("the recorder refused the password", ExitStatus::LoginRefused);
-        case Session::Result::Lost: return fail("the recorder was lost", ExitStatus::NoRecorder);
+    case Session::Result::Done:
+        break;
+    case Session::Result::Refused:
+        return fail("the recorder refused the password", ExitStatus::LoginRefused);
+    case Session::Result::Lost:
+        return fail("the recorder was lost", ExitStatus::NoRecorder);
     }
     switch (session.Read(snapshot)) {
-        case Session::Result::Done: return ExitStatus::Done;
-        case Session::Result::Refused: return fail("the recorder refused a read", ExitStatus::Refused);
-        case Session::Result::Lost: break;
+    case Session::Result::Done:
+        return ExitStatus::Done;
+    case Session::Result::Refused:
+        return fail("the recorder refused a read", ExitStatus::Refused);
+    case Session::Result::Lost:
+        break;
     }
     return fail("the recorder was lost", ExitStatus::NoRecorder);
 }
@@ -218,7 +229,8 @@ void ProvisionCli::PrintSnapshot(const Snapshot& snapshot) const {
         }
     }
     const auto hours = ZoneHours(snapshot);
-    m_out << "Time zone:      " << (hours ? "UTC" + std::string(*hours < 0 ? "" : "+") + std::to_string(*hours) : "unknown")
+    m_out << "Time zone:      "
+          << (hours ? "UTC" + std::string(*hours < 0 ? "" : "+") + std::to_string(*hours) : "unknown")
           << '\n';
 }
 

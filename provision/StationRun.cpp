@@ -46,7 +46,8 @@ ExitStatus StationRun::Run() {
         m_console.Line("Unplug it.");
         if (stop || !WaitForRemoval()) break;
     }
-    if (m_waitFailed) m_console.Line("Device changes can no longer be watched; the station ends.", Console::Tone::Bad);
+    if (m_waitFailed)
+        m_console.Line("Device changes can no longer be watched; the station ends.", Console::Tone::Bad);
     PrintSummary();
     for (auto outcome = m_outcomes.rbegin(); outcome != m_outcomes.rend(); ++outcome) {
         if (outcome->status != ExitStatus::Done) return outcome->status;
@@ -75,10 +76,14 @@ bool StationRun::WaitForChange() {
     for (;;) {
         const int timeout = m_watch.Pending() ? m_watch.SettleDelayMs() : -1;
         switch (m_interruption.Wait(m_watch.Fd(), timeout)) {
-            case Interruption::Wake::Interrupted: return false;
-            case Interruption::Wake::Failed: m_waitFailed = true; return false;
-            case Interruption::Wake::Readable:
-            case Interruption::Wake::TimedOut: break;
+        case Interruption::Wake::Interrupted:
+            return false;
+        case Interruption::Wake::Failed:
+            m_waitFailed = true;
+            return false;
+        case Interruption::Wake::Readable:
+        case Interruption::Wake::TimedOut:
+            break;
         }
         if (m_watch.TakeChange()) return true;
     }

@@ -12,9 +12,7 @@
 
 namespace {
 
-InputError Fault(const std::string& path, const std::string& what) {
-    return InputError(path + ": " + what);
-}
+InputError Fault(const std::string& path, const std::string& what) { return InputError(path + ": " + what); }
 
 }  // namespace
 

@@ -19,15 +19,13 @@ struct Verb {
 };
 
 constexpr Verb kVerbs[] = {
-    {"help", Kind::Help, 0, 0},     {"attach", Kind::Attach, 0, 0},
-    {"detach", Kind::Detach, 0, 0}, {"status", Kind::Status, 0, 0},
-    {"set", Kind::Set, 2, 2},       {"fail", Kind::Fail, 1, 2},
-    {"ignore", Kind::Ignore, 1, 2}, {"delay", Kind::Delay, 2, 2},
-    {"journal", Kind::Journal, 0, 0}, {"reset", Kind::Reset, 0, 0},
+    {"help", Kind::Help, 0, 0},     {"attach", Kind::Attach, 0, 0}, {"detach", Kind::Detach, 0, 0},
+    {"status", Kind::Status, 0, 0}, {"set", Kind::Set, 2, 2},       {"fail", Kind::Fail, 1, 2},
+    {"ignore", Kind::Ignore, 1, 2}, {"delay", Kind::Delay, 2, 2},   {"journal", Kind::Journal, 0, 0},
+    {"reset", Kind::Reset, 0, 0},
 };
 
-bool ParseCountMode(const std::string& verb, const std::string& mode, int64_t& count,
-                    std::string& error) {
+bool ParseCountMode(const std::string& verb, const std::string& mode, int64_t& count, std::string& error) {
     if (mode == "once") {
         count = 1;
     } else if (mode == "always") {
@@ -56,8 +54,7 @@ bool CheckChangingFunction(const std::string& name, std::string& error) {
     return false;
 }
 
-bool ParseVerbArgs(const std::vector<std::string>& rest, ControlCommand& command,
-                   std::string& error) {
+bool ParseVerbArgs(const std::vector<std::string>& rest, ControlCommand& command, std::string& error) {
     switch (command.kind) {
     case Kind::Set: {
         const auto fields = StateCodec::SettableFields();
@@ -81,8 +78,8 @@ bool ParseVerbArgs(const std::vector<std::string>& rest, ControlCommand& command
         command.function = rest[0];
         if (!CheckFunction(rest[0], error)) return false;
         if (!numbertext::Parse(rest[1], command.delayMs) || command.delayMs > ControlArgs::kMaxDelayMs) {
-            error = "delay: expected milliseconds from 0 to " +
-                    std::to_string(ControlArgs::kMaxDelayMs) + ", not '" + rest[1] + "'";
+            error = "delay: expected milliseconds from 0 to " + std::to_string(ControlArgs::kMaxDelayMs) +
+                    ", not '" + rest[1] + "'";
             return false;
         }
         return true;
@@ -93,8 +90,7 @@ bool ParseVerbArgs(const std::vector<std::string>& rest, ControlCommand& command
 
 }  // namespace
 
-bool ControlArgs::Parse(const std::vector<std::string>& args, ControlCommand& command,
-                        std::string& error) {
+bool ControlArgs::Parse(const std::vector<std::string>& args, ControlCommand& command, std::string& error) {
     if (args.empty()) {
         error = "no command given";
         return false;
@@ -104,8 +100,8 @@ bool ControlArgs::Parse(const std::vector<std::string>& args, ControlCommand& co
         command = {};
         return true;
     }
-    const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs),
-                                   [&](const Verb& v) { return word == v.name; });
+    const auto verb =
+        std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return word == v.name; });
     if (verb == std::end(kVerbs)) {
         error = "unknown command '" + word + "'";
         return false;
@@ -142,7 +138,9 @@ std::string ControlArgs::Usage() {
            "  reset                       factory memory, no faults, ignores or delays, empty journal\n"
            "  help                        this text\n"
            "\n"
-           "Fields:" + fields + "\n"
+           "Fields:" +
+           fields +
+           "\n"
            "  clock takes six numbers \"year month day hour minute second\" (frozen there)\n"
            "  or \"none\" (running again at clock_offset_ms milliseconds from the PC's local time).\n"
            "Functions: the protocol's function names, e.g. Login, get_id, set_Resolution.\n"

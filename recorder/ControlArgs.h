@@ -24,7 +24,6 @@ public:
     static constexpr int64_t kMaxCount = 1000000000;
 
     // false with a message naming what is wrong when the words are not a command.
-    static bool Parse(const std::vector<std::string>& args, ControlCommand& command,
-                      std::string& error);
+    static bool Parse(const std::vector<std::string>& args, ControlCommand& command, std::string& error);
     static std::string Usage();
 };

@@ -15,8 +15,8 @@ namespace {
 std::string Timestamp() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        now.time_since_epoch()).count() % 1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[96];
@@ -35,10 +35,9 @@ void Journal::Append(const std::string& entry) const {
     if (lstat(m_path.c_str(), &info) == 0 && static_cast<size_t>(info.st_size) > kMaxBytes) {
         rename(m_path.c_str(), (m_path + ".old").c_str());
     }
-    const std::string line =
-        Timestamp() + " [" + std::to_string(getpid()) + "] " + entry + "\n";
-    const FileDescriptor file = FileAccess::OpenRegular(
-        m_path, O_WRONLY | O_APPEND | O_CREAT, FileAccess::Links::DoNotFollow, 0600);
+    const std::string line = Timestamp() + " [" + std::to_string(getpid()) + "] " + entry + "\n";
+    const FileDescriptor file =
+        FileAccess::OpenRegular(m_path, O_WRONLY | O_APPEND | O_CREAT, FileAccess::Links::DoNotFollow, 0600);
     if (!file.IsOpen()) return;
     // One write per line, so lines of processes writing at once never interleave.
     [[maybe_unused]] const ssize_t written = write(file.Get(), line.data(), line.size());

@@ -12,8 +12,7 @@ namespace {
 using Kind = ControlCommand::Kind;
 
 int Failed(std::ostream& err, const StateStore& store) {
-    err << "velmora-recorder: cannot use the state folder " << store.Dir() << ": "
-        << store.Problem() << "\n";
+    err << "velmora-recorder: cannot use the state folder " << store.Dir() << ": " << store.Problem() << "\n";
     return RecorderControl::kFailed;
 }
 
@@ -113,8 +112,7 @@ int RecorderControl::Run(const ControlCommand& command, std::ostream& out, std::
     return kOk;
 }
 
-int RecorderControl::Main(const std::vector<std::string>& args, std::ostream& out,
-                          std::ostream& err) {
+int RecorderControl::Main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     ControlCommand command;
     std::string error;
     if (!ControlArgs::Parse(args, command, error)) {

@@ -48,7 +48,7 @@ inline constexpr std::array kFunctions = {
     FunctionInfo{"enter_udisk", Access::LoggedIn, true},
     FunctionInfo{"restore_default", Access::LoggedIn, true},
     VELMORA_LIST_PARAMS(VELMORA_LIST_FUNCTION_INFO)
-    FunctionInfo{"get_Timezone_info", Access::LoggedIn, false},
+        FunctionInfo{"get_Timezone_info", Access::LoggedIn, false},
     FunctionInfo{"set_Timezone_info", Access::LoggedIn, true},
 };
 
@@ -63,8 +63,7 @@ inline constexpr const FunctionInfo* FindFunction(std::string_view name) {
 
 // Only the second-group parameters can be missing on a recorder.
 inline constexpr bool CanBeUnsupported(int row) {
-    return row == param::LoopRecord || row == param::VideoCodecFormat ||
-           row == param::PreRecording;
+    return row == param::LoopRecord || row == param::VideoCodecFormat || row == param::PreRecording;
 }
 
 }  // namespace recorder

@@ -23,9 +23,7 @@ int64_t LocalWallMs() {
 }
 
 // Rounds towards minus infinity: the whole second a clock shows.
-int64_t FloorSeconds(int64_t ms) {
-    return ms / kMsPerSecond - (ms % kMsPerSecond < 0 ? 1 : 0);
-}
+int64_t FloorSeconds(int64_t ms) { return ms / kMsPerSecond - (ms % kMsPerSecond < 0 ? 1 : 0); }
 
 bool IsLeap(int32_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -37,8 +35,8 @@ int32_t DaysInMonth(int32_t year, int32_t month) {
 bool ValidClock(const RecorderState::Clock& c) {
     const auto [year, month, day, hour, minute, second] = c;
     return year >= kFirstYear && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 &&
-           minute <= 59 && second >= 0 && second <= 59;
+           day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+           second >= 0 && second <= 59;
 }
 
 int64_t ClockSeconds(const RecorderState::Clock& c) {
@@ -73,8 +71,7 @@ RecorderState::Clock RecorderState::ClockNow() const {
     const auto seconds = static_cast<std::time_t>(FloorSeconds(totalMs));
     std::tm parts{};
     if (!gmtime_r(&seconds, &parts)) return {};
-    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-            parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 
 bool RecorderState::SetClock(const Clock& clock) {
@@ -92,7 +89,6 @@ std::optional<int64_t> RecorderState::ClockErrorMs() const {
 
 std::string RecorderState::ClockText(const Clock& c) {
     char text[96];
-    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", c[0], c[1], c[2], c[3], c[4],
-                  c[5]);
+    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d:%02d", c[0], c[1], c[2], c[3], c[4], c[5]);
     return text;
 }

@@ -45,8 +45,7 @@ Field TextField(const char* name, std::string RecorderState::*member, bool secre
 
 template <typename T>
 Field NumberField(const char* name, T RecorderState::*member, bool fileOnly) {
-    return {name, fileOnly, false,
-            [member](const RecorderState& s) { return std::to_string(s.*member); },
+    return {name, fileOnly, false, [member](const RecorderState& s) { return std::to_string(s.*member); },
             [member](RecorderState& s, std::string_view v, std::string* error) {
                 T value{};
                 if (!numbertext::Parse(v, value)) return Fail(error, "not a number: " + std::string(v));
@@ -70,8 +69,7 @@ Field FlagField(std::string name, Ref ref, bool fileOnly) {
 
 template <typename Ref>
 Field RawField(std::string name, Ref ref) {
-    return {std::move(name), false, false,
-            [ref](const RecorderState& s) { return std::to_string(ref(s)); },
+    return {std::move(name), false, false, [ref](const RecorderState& s) { return std::to_string(ref(s)); },
             [ref](RecorderState& s, std::string_view v, std::string* error) {
                 if (!ParseRawUint32(v, ref(s))) {
                     return Fail(error, "not a 32-bit number: " + std::string(v));
@@ -111,7 +109,8 @@ bool SetClock(RecorderState& s, std::string_view v, std::string* error) {
 
 std::vector<Field> BuildFields() {
     std::vector<Field> fields = {
-        FlagField("attached", [](auto& s) -> auto& { return s.attached; }, true),
+        FlagField(
+            "attached", [](auto& s) -> auto& { return s.attached; }, true),
         NumberField("generation", &RecorderState::generation, true),
         NumberField("event_seq", &RecorderState::eventSeq, true),
         TextField("password", &RecorderState::password, true),
@@ -122,18 +121,18 @@ std::vector<Field> BuildFields() {
     };
     for (int row = 0; row < param::RowCount; ++row) {
         if (!param::kRanges[row].onRecorder) continue;
-        fields.push_back(RawField(param::kRanges[row].name,
-                                  [index = static_cast<std::size_t>(row)](auto& s) -> auto& {
-                                      return s.params[index];
-                                  }));
+        fields.push_back(RawField(
+            param::kRanges[row].name, [index = static_cast<std::size_t>(row)](auto& s) -> auto& {
+                return s.params[index];
+            }));
     }
-    fields.push_back(RawField("timezone", [](auto& s) -> auto& { return s.timezone; }));
+    fields.push_back(RawField(
+        "timezone", [](auto& s) -> auto& { return s.timezone; }));
     for (int row = 0; row < param::RowCount; ++row) {
         if (!recorder::CanBeUnsupported(row)) continue;
         fields.push_back(FlagField(
             std::string(param::kRanges[row].name) + "_supported",
-            [index = static_cast<std::size_t>(row)](auto& s) -> auto& { return s.supported[index]; },
-            false));
+            [index = static_cast<std::size_t>(row)](auto& s) -> auto& { return s.supported[index]; }, false));
     }
     return fields;
 }
@@ -162,8 +161,7 @@ constexpr CountedControl kCountedControls[] = {
 };
 
 bool IsControl(std::string_view name) {
-    return name.starts_with(kFailPrefix) || name.starts_with(kIgnorePrefix) ||
-           name.starts_with(kDelayPrefix);
+    return name.starts_with(kFailPrefix) || name.starts_with(kIgnorePrefix) || name.starts_with(kDelayPrefix);
 }
 
 std::string CountText(int64_t count) {
@@ -179,8 +177,7 @@ bool SetControl(RecorderState& s, std::string_view name, std::string_view value)
         const recorder::FunctionInfo* info = recorder::FindFunction(function);
         int64_t count = 0;
         if (!info || (control.changingFunctionsOnly && !info->changesMemory) ||
-            !numbertext::Parse(value, count) ||
-            (count < 1 && count != RecorderState::kFailAlways)) {
+            !numbertext::Parse(value, count) || (count < 1 && count != RecorderState::kFailAlways)) {
             return false;
         }
         (s.*control.counts)[std::string(function)] = count;
@@ -195,8 +192,8 @@ bool SetControl(RecorderState& s, std::string_view name, std::string_view value)
 
 }  // namespace
 
-bool StateCodec::SetField(RecorderState& state, std::string_view name, std::string_view value,
-                          bool fromFile, std::string* error) {
+bool StateCodec::SetField(RecorderState& state, std::string_view name, std::string_view value, bool fromFile,
+                          std::string* error) {
     if (fromFile && IsControl(name)) {
         return SetControl(state, name, value);
     }
@@ -219,8 +216,7 @@ RecorderState StateCodec::Parse(std::string_view text) {
         text = eol == std::string_view::npos ? std::string_view() : text.substr(eol + 1);
         const size_t eq = line.find('=');
         if (line.empty() || line[0] == '#' || eq == std::string_view::npos) continue;
-        SetField(state, line.substr(0, eq), textescape::Unescape(line.substr(eq + 1)), true,
-                 nullptr);
+        SetField(state, line.substr(0, eq), textescape::Unescape(line.substr(eq + 1)), true, nullptr);
     }
     return state;
 }

@@ -20,8 +20,8 @@ public:
 
     // Sets one field from its text form. The control tool may set every memory
     // field, whatever its value, except the attach bookkeeping (fromFile false).
-    static bool SetField(RecorderState& state, std::string_view name, std::string_view value,
-                         bool fromFile, std::string* error);
+    static bool SetField(RecorderState& state, std::string_view name, std::string_view value, bool fromFile,
+                         std::string* error);
 
     // Names of the fields the control tool may set, in file order.
     static std::vector<std::string> SettableFields();

@@ -23,10 +23,10 @@ constexpr mode_t kFileMode = 0600;
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     std::vector<char> buffer(16384);
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found ||
-        !found->pw_dir || !*found->pw_dir) {
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir ||
+        !*found->pw_dir) {
         return {};
     }
     return found->pw_dir;
@@ -124,8 +124,8 @@ bool StateStore::ReadLocked(RecorderState& state) const {
 }
 
 bool StateStore::WriteLocked(const RecorderState& state) const {
-    if (!FileAccess::ReplaceThrough(StatePath() + ".tmp", StatePath(),
-                                    StateCodec::Serialise(state), kFileMode)) {
+    if (!FileAccess::ReplaceThrough(StatePath() + ".tmp", StatePath(), StateCodec::Serialise(state),
+                                    kFileMode)) {
         m_problem = StatePath() + ": cannot be written";
         return false;
     }
@@ -138,8 +138,7 @@ bool StateStore::WriteLocked(const RecorderState& state) const {
 void StateStore::PostEvent(const RecorderState& state) const {
     const std::string name = kEventPrefix + std::to_string(state.eventSeq);
     const std::string what = state.attached ? "attached\n" : "detached\n";
-    if (!FileAccess::ReplaceThrough(m_dir + "/event.tmp", EventFolder() + "/" + name, what,
-                                    kFileMode)) {
+    if (!FileAccess::ReplaceThrough(m_dir + "/event.tmp", EventFolder() + "/" + name, what, kFileMode)) {
         return;
     }
     for (const std::string& entry : EntriesOf(EventFolder())) {

@@ -58,12 +58,10 @@ bool VirtualRecorder::Call(std::string_view function, const std::string& args, c
     return result;
 }
 
-bool VirtualRecorder::Permitted(const RecorderState& state, const std::string& dir,
-                                recorder::Access access) {
+bool VirtualRecorder::Permitted(const RecorderState& state, const std::string& dir, recorder::Access access) {
     if (!state.attached) return false;
     if (access == recorder::Access::Attached) return true;
-    const bool open = m_session.opened && m_session.dir == dir &&
-                      m_session.generation == state.generation;
+    const bool open = m_session.opened && m_session.dir == dir && m_session.generation == state.generation;
     return open && (access == recorder::Access::Opened || m_session.loggedIn);
 }
 
@@ -127,16 +125,14 @@ bool VirtualRecorder::GetId(char* buffer50, int32_t* length) {
 }
 
 bool VirtualRecorder::SetId(const char* id, int32_t length) {
-    const std::string args =
-        (id ? Quoted(std::string_view(id, strnlen(id, kBufferBytes))) : "NULL") + ", " +
-        std::to_string(length);
+    const std::string args = (id ? Quoted(std::string_view(id, strnlen(id, kBufferBytes))) : "NULL") + ", " +
+                             std::to_string(length);
     return Call("set_id", args, [&](RecorderState& state, std::string&) {
         if (!id) return false;
         // The text must fit the reader's buffer with its NUL; the length counts
         // characters, so it is at most the byte count.
         const size_t bytes = strnlen(id, kBufferBytes);
-        if (bytes == 0 || bytes >= kBufferBytes || length < 1 ||
-            static_cast<size_t>(length) > bytes) {
+        if (bytes == 0 || bytes >= kBufferBytes || length < 1 || static_cast<size_t>(length) > bytes) {
             return false;
         }
         state.idText.assign(id, bytes);
@@ -153,8 +149,8 @@ bool VirtualRecorder::GetFirmwareVersion(char* buffer50) {
     });
 }
 
-bool VirtualRecorder::GetTime(int32_t* year, int32_t* month, int32_t* day, int32_t* hour,
-                              int32_t* minute, int32_t* second) {
+bool VirtualRecorder::GetTime(int32_t* year, int32_t* month, int32_t* day, int32_t* hour, int32_t* minute,
+                              int32_t* second) {
     int32_t* out[6] = {year, month, day, hour, minute, second};
     return Call("get_time", "6 pointers", [&](RecorderState& state, std::string& answer) {
         if (std::find(std::begin(out), std::end(out), nullptr) != std::end(out)) return false;
@@ -168,9 +164,7 @@ bool VirtualRecorder::GetTime(int32_t* year, int32_t* month, int32_t* day, int32
 bool VirtualRecorder::SetTime(const RecorderState::Clock& clock) {
     std::string args;
     for (int32_t part : clock) args += (args.empty() ? "" : ", ") + std::to_string(part);
-    return Call("set_time", args, [&](RecorderState& state, std::string&) {
-        return state.SetClock(clock);
-    });
+    return Call("set_time", args, [&](RecorderState& state, std::string&) { return state.SetClock(clock); });
 }
 
 bool VirtualRecorder::EnterUdisk() {
@@ -192,8 +186,8 @@ bool VirtualRecorder::GetParam(int row, const char* function, uint32_t* value) {
         if (!value) return false;
         const auto index = static_cast<std::size_t>(row);
         // An unsupported parameter answers its list's count.
-        *value = state.supported[index] ? state.params[index]
-                                      : static_cast<uint32_t>(param::kRanges[row].count);
+        *value =
+            state.supported[index] ? state.params[index] : static_cast<uint32_t>(param::kRanges[row].count);
         answer = std::to_string(*value);
         return true;
     });

@@ -9,10 +9,10 @@
 namespace res {
 
 struct ControlLabel {
-    int dialog;   // template id
+    int dialog;  // template id
     int control;
-    int label;    // static whose caption is the control's accessible name; ids::kNone: its own caption
-    int group;    // group box whose caption is its accessible description; ids::kNone: none
+    int label;  // static whose caption is the control's accessible name; ids::kNone: its own caption
+    int group;  // group box whose caption is its accessible description; ids::kNone: none
 };
 
 // The rows of one template; empty for a template without any.

@@ -11,15 +11,15 @@ namespace res {
 enum class ControlKind { Static, GroupBox, PushButton, Edit, ComboBox, Slider, Link };
 
 enum ControlFlag : unsigned {
-    kHidden = 1u << 0,       // not visible; nothing ever shows it
+    kHidden = 1u << 0,  // not visible; nothing ever shows it
     kTabStop = 1u << 1,
     kPassword = 1u << 2,     // edit shows masks instead of characters
     kAutoHScroll = 1u << 3,  // edit scrolls instead of stopping at its width
     kBorder = 1u << 4,
-    kCentered = 1u << 5,     // static text centred in its rectangle
-    kDefault = 1u << 6,      // the default push button: Enter presses it
+    kCentered = 1u << 5,  // static text centred in its rectangle
+    kDefault = 1u << 6,   // the default push button: Enter presses it
     kGroup = 1u << 7,
-    kStatusLine = 1u << 8,   // static that reports the window's state: a status bar announcing changes
+    kStatusLine = 1u << 8,  // static that reports the window's state: a status bar announcing changes
 };
 
 struct ControlTemplate {
@@ -36,7 +36,7 @@ struct DialogTemplate {
     int w, h;             // dialog units
     const char* fontFace;
     int fontPoints;
-    bool appWindow;       // has a taskbar button of its own
+    bool appWindow;  // has a taskbar button of its own
     std::span<const ControlTemplate> controls;
 };
 

@@ -6,9 +6,9 @@ namespace {
 
 constexpr int kButtonWidth = 100;
 constexpr int kButtonHeight = 30;
-constexpr int kButtonRise = 50;      // top of the buttons above the client bottom
+constexpr int kButtonRise = 50;  // top of the buttons above the client bottom
 constexpr int kPairWidth = 250;
-constexpr int kCancelOffset = 150;   // Cancel's left edge right of OK's
+constexpr int kCancelOffset = 150;  // Cancel's left edge right of OK's
 
 }  // namespace
 

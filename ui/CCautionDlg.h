@@ -15,8 +15,8 @@ public:
 
     CCautionDlg();
     // Shows the prompt modally; true exactly when the operator chose OK.
-    bool ShowCaution(const std::u16string& strTitle, const std::u16string& strMessage,
-                     const CLangIni& lang, bool bShowCancel);
+    bool ShowCaution(const std::u16string& strTitle, const std::u16string& strMessage, const CLangIni& lang,
+                     bool bShowCancel);
     void SetLangIni(const CLangIni& lang);
 
 protected:

@@ -6,8 +6,8 @@
 #include "AnsiCodePage.h"
 #include "CCautionDlg.h"
 #include "CNormalSettingsDlg.h"
-#include "ChainWindow.h"
 #include "CallWatch.h"
+#include "ChainWindow.h"
 #include "DeviceCalls.h"
 #include "DravinProtocol.h"
 #include "ParamTable.h"
@@ -85,7 +85,8 @@ void CMoreSettingDlg::RefreshTexts() {
     };
     for (int row = 0; row < param::RowCount; ++row) {
         const param::Range& range = param::kRanges[row];
-        ranges.push_back(TextRange::List(range.firstText, range.lastText, m_arrItems[static_cast<size_t>(row)]));
+        ranges.push_back(
+            TextRange::List(range.firstText, range.lastText, m_arrItems[static_cast<size_t>(row)]));
     }
     PlaceTexts(*this, m_mapText, ranges);
 }
@@ -213,14 +214,19 @@ void CMoreSettingDlg::WriteAllParams() {
 
 void CMoreSettingDlg::OnButtonClicked(int id) {
     switch (id) {
-        case kRestoreDefaults: RestoreDefaults(); break;
-        case kReturn: ReturnToNormal(); break;
-        case kSetAndReturn:
-            WriteAllParams();
-            m_bSetAndReturn = true;
-            ReturnToNormal();
-            break;
-        default: break;
+    case kRestoreDefaults:
+        RestoreDefaults();
+        break;
+    case kReturn:
+        ReturnToNormal();
+        break;
+    case kSetAndReturn:
+        WriteAllParams();
+        m_bSetAndReturn = true;
+        ReturnToNormal();
+        break;
+    default:
+        break;
     }
 }
 

@@ -7,8 +7,8 @@
 #include "CCautionDlg.h"
 #include "CMoreSettingDlg.h"
 #include "CVelmoraDlg.h"
-#include "ChainWindow.h"
 #include "CallWatch.h"
+#include "ChainWindow.h"
 #include "DeviceCalls.h"
 #include "DravinProtocol.h"
 #include "TextRanges.h"
@@ -82,11 +82,13 @@ void CNormalSettingsDlg::ShowTime(int year, int month, int day, int hour, int mi
 }
 
 void CNormalSettingsDlg::RefreshFromDevice() {
-    for (int id : {kClockField, kDeviceNumber, kOfficerNumber, kOldPassword, kNewPassword, kConfirmPassword}) {
+    for (int id :
+         {kClockField, kDeviceNumber, kOfficerNumber, kOldPassword, kNewPassword, kConfirmPassword}) {
         SetDlgItemText(id, u"");
     }
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (RecorderCall(get_time, &year, &month, &day, &hour, &minute, &second)) ShowTime(year, month, day, hour, minute, second);
+    if (RecorderCall(get_time, &year, &month, &day, &hour, &minute, &second))
+        ShowTime(year, month, day, hour, minute, second);
     std::u16string deviceNumber;
     std::u16string officerNumber;
     if (DeviceGetId(deviceNumber, officerNumber)) {
@@ -104,14 +106,29 @@ void CNormalSettingsDlg::OnButtonClicked(int id) {
     // so a file removed meanwhile takes the missing-file path on any press.
     CCautionDlg prompt;
     switch (id) {
-        case kGetTime: OnGetTime(prompt); break;
-        case kSetTime: OnSetTime(prompt); break;
-        case kModify: OnModifyPassword(prompt); break;
-        case kSetId: OnSetId(prompt); break;
-        case kEnterUDisk: OnEnterUDisk(prompt); break;
-        case kSetting: OnOpenSetting(); break;
-        case kReturn: OnReturn(); break;
-        default: break;
+    case kGetTime:
+        OnGetTime(prompt);
+        break;
+    case kSetTime:
+        OnSetTime(prompt);
+        break;
+    case kModify:
+        OnModifyPassword(prompt);
+        break;
+    case kSetId:
+        OnSetId(prompt);
+        break;
+    case kEnterUDisk:
+        OnEnterUDisk(prompt);
+        break;
+    case kSetting:
+        OnOpenSetting();
+        break;
+    case kReturn:
+        OnReturn();
+        break;
+    default:
+        break;
     }
 }
 

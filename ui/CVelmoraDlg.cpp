@@ -5,10 +5,10 @@
 #include "CCautionDlg.h"
 #include "CMoreSettingDlg.h"
 #include "CNormalSettingsDlg.h"
-#include "ChainWindow.h"
-#include "DialogTemplate.h"
 #include "CallWatch.h"
+#include "ChainWindow.h"
 #include "DeviceCalls.h"
+#include "DialogTemplate.h"
 #include "DravinProtocol.h"
 #include "ModalLoops.h"
 #include "TextRanges.h"
@@ -114,10 +114,17 @@ void CVelmoraDlg::ShowMessage(int index, int mode) {
 
 void CVelmoraDlg::OnButtonClicked(int id) {
     switch (id) {
-        case kConnect: OnConnectDevice(); break;
-        case kLogin: OnLogin(); break;
-        case kExit: PostQuitMessage(0); break;
-        default: break;
+    case kConnect:
+        OnConnectDevice();
+        break;
+    case kLogin:
+        OnLogin();
+        break;
+    case kExit:
+        PostQuitMessage(0);
+        break;
+    default:
+        break;
     }
 }
 

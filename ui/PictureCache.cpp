@@ -33,12 +33,14 @@ bool Covers(PixelSize decoded, PixelSize wanted) {
 void CollectFinishedJob(CacheState& state) {
     if (!state.job || !state.job->Done()) return;
     // A cancelled decode may have ended early: its outcome says nothing about the file.
-    if (!state.job->Cancelled()) state.entries[state.jobPath] = Entry{state.job->Identity(), state.job->Target(), state.job->Result()};
+    if (!state.job->Cancelled())
+        state.entries[state.jobPath] = Entry{state.job->Identity(), state.job->Target(), state.job->Result()};
     state.job.reset();
 }
 
 bool JobServes(const CacheState& state, const std::string& path, const PictureFile& file, PixelSize target) {
-    return state.jobPath == path && state.job->Identity() == file.Identity() && Covers(state.job->Target(), target);
+    return state.jobPath == path && state.job->Identity() == file.Identity() &&
+           Covers(state.job->Target(), target);
 }
 
 }  // namespace
@@ -53,7 +55,8 @@ PictureCache::Lookup PictureCache::Get(const std::string& path, PixelSize target
         return {};
     }
     const auto it = state.entries.find(path);
-    if (it != state.entries.end() && it->second.identity == file.Identity() && Covers(it->second.decodedFor, target)) {
+    if (it != state.entries.end() && it->second.identity == file.Identity() &&
+        Covers(it->second.decodedFor, target)) {
         return {it->second.picture, false};
     }
     if (state.job) {

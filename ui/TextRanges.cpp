@@ -36,15 +36,19 @@ void PlaceTexts(CDialogEx& dialog, const TextMap& texts, std::span<const TextRan
         if (range == nullptr) continue;
         std::u16string text = AnsiCodePage::ToWide(ansi);
         switch (range->target) {
-            case TextRange::Target::Title:
-                dialog.SetWindowText(text);
-                if (range->text != nullptr) *range->text = std::move(text);
-                break;
-            case TextRange::Target::Controls:
-                dialog.SetDlgItemText(range->firstControl + index - range->first, text);
-                break;
-            case TextRange::Target::List: range->list->push_back(std::move(text)); break;
-            case TextRange::Target::Text: *range->text = std::move(text); break;
+        case TextRange::Target::Title:
+            dialog.SetWindowText(text);
+            if (range->text != nullptr) *range->text = std::move(text);
+            break;
+        case TextRange::Target::Controls:
+            dialog.SetDlgItemText(range->firstControl + index - range->first, text);
+            break;
+        case TextRange::Target::List:
+            range->list->push_back(std::move(text));
+            break;
+        case TextRange::Target::Text:
+            *range->text = std::move(text);
+            break;
         }
     }
 }

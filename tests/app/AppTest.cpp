@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 #include "CLangIni.h"
-#include "CaseName.h"
 #include "CVelmoraApp.h"
+#include "CaseName.h"
 #include "ProfileFile.h"
 
 namespace fs = std::filesystem;
@@ -81,7 +81,8 @@ protected:
         if (path.size() >= sizeof address.sun_path) return false;
         path.copy(address.sun_path, path.size());
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const bool accepted = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const bool accepted =
+            fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         if (fd >= 0) ::close(fd);
         return accepted;
     }
@@ -107,11 +108,11 @@ protected:
     static bool Running(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == 0; }
 
     void ExpectSecondCopyEndsAndFirstGoesOn() {
-    const pid_t first = Start(VELMORA_EXE, m_root / "work");
-    ASSERT_TRUE(WaitUntilServing("velmora"));
-    const pid_t second = Start(VELMORA_EXE, m_root / "work");
-    EXPECT_EQ(WaitForExit(second), 0);
-    EXPECT_TRUE(Running(first));
+        const pid_t first = Start(VELMORA_EXE, m_root / "work");
+        ASSERT_TRUE(WaitUntilServing("velmora"));
+        const pid_t second = Start(VELMORA_EXE, m_root / "work");
+        EXPECT_EQ(WaitForExit(second), 0);
+        EXPECT_TRUE(Running(first));
     }
 
     fs::path m_root;
@@ -221,7 +222,8 @@ TEST_P(UnusableLanguageFile, ShowsTheBoxCreatesConfigAndEndsWithMinusOne) {
                 auto* box = qobject_cast<QMessageBox*>(top);
                 if (!box || !box->isVisible()) continue;
                 bool named = true;
-                for (const std::string& part : expected) named = named && box->text().contains(QString::fromStdString(part));
+                for (const std::string& part : expected)
+                    named = named && box->text().contains(QString::fromStdString(part));
                 // Only the expected box is answered: another one leaves the child hanging.
                 if (named) box->button(QMessageBox::Ok)->click();
             }

@@ -13,8 +13,7 @@ extern char** environ;
 
 namespace {
 
-std::string RunCapturing(const std::vector<std::string>& command,
-                         const std::vector<std::string>& extraEnv) {
+std::string RunCapturing(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv) {
     std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e) {
         if (std::string(*e).rfind("LD_LIBRARY_PATH=", 0) != 0) env.emplace_back(*e);
@@ -49,16 +48,14 @@ using ProtocolBinding = RecorderFixture;
 
 TEST_F(ProtocolBinding, TheProgramNamesTheLibraryAndLooksNextToItself) {
     const std::string dynamic = RunCapturing({VELMORA_READELF, "-d", VELMORA_PROBE}, {});
-    EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [libDravin_protocol.so]"),
-              std::string::npos) << dynamic;
-    EXPECT_NE(dynamic.find("(RUNPATH)            Library runpath: [$ORIGIN]"),
-              std::string::npos) << dynamic;
+    EXPECT_NE(dynamic.find("(NEEDED)             Shared library: [libDravin_protocol.so]"), std::string::npos)
+        << dynamic;
+    EXPECT_NE(dynamic.find("(RUNPATH)            Library runpath: [$ORIGIN]"), std::string::npos) << dynamic;
 }
 
 TEST_F(ProtocolBinding, ALibraryFirstOnTheLibraryPathReplacesTheRecorder) {
     EXPECT_EQ(RunCapturing({VELMORA_PROBE}, {}), "detached\n");
-    EXPECT_EQ(RunCapturing({VELMORA_PROBE}, {"LD_LIBRARY_PATH=" VELMORA_FAKE_PROTOCOL_DIR}),
-              "attached\n");
+    EXPECT_EQ(RunCapturing({VELMORA_PROBE}, {"LD_LIBRARY_PATH=" VELMORA_FAKE_PROTOCOL_DIR}), "attached\n");
 }
 
 }  // namespace

@@ -28,15 +28,19 @@ TEST_F(DeviceCalls, PasswordsOfAnyLengthGoOutWithSix) {
         std::u16string password;
         bool accepted;
     } logins[] = {
-        {u"000000", true}, {u"", false}, {u"0", false}, {u"00000", false},
-        {u"0000000", false}, {std::u16string(300, u'0'), false}, {u"\u00c4\u00d6\u00dc", false},
+        {u"000000", true},
+        {u"", false},
+        {u"0", false},
+        {u"00000", false},
+        {u"0000000", false},
+        {std::u16string(300, u'0'), false},
+        {u"\u00c4\u00d6\u00dc", false},
     };
     for (const auto& c : logins) {
         SCOPED_TRACE(c.password.size());
         ASSERT_TRUE(Open_Device());
         EXPECT_EQ(DeviceLogin(c.password), c.accepted);
-        EXPECT_EQ(LastJournalEntry(),
-                  std::string("Login(******, 6) -> ") + (c.accepted ? "true" : "false"));
+        EXPECT_EQ(LastJournalEntry(), std::string("Login(******, 6) -> ") + (c.accepted ? "true" : "false"));
     }
 
     const struct {
@@ -71,7 +75,9 @@ TEST_F(DeviceCalls, IdTextsSplitAsThePatternReadsThem) {
         {"-123456", u"-1234", u""},
         {"", u"", u""},
         {"   ", u"", u""},
-        {"AB\xc4" "DE-12345\xe9", u"AB\u00c4DE", u"12345\u00e9"},
+        {"AB\xc4"
+         "DE-12345\xe9",
+         u"AB\u00c4DE", u"12345\u00e9"},
         {std::string(60, 'A'), u"AAAAA", u""},
         {"ABCDE-" + std::string(44, '1'), u"ABCDE", u"111111"},
         {std::string(44, ' ') + "ABCDE-", u"ABCDE", u""},
@@ -106,16 +112,22 @@ TEST_F(DeviceCalls, SetIdJoinsAndCountsCharacters) {
         int length;
     } cases[] = {
         {"WINDOWS-1252", u"ABCDE", u"123456", "ABCDE-123456", 12},
-        {"UTF-8", u"\u00c4BCDE", u"123456", "\xc3\x84" "BCDE-123456", 12},
-        {"WINDOWS-1252", u"\u20acBCDE", u"12345\u03a9", "\x80" "BCDE-12345?", 12},
+        {"UTF-8", u"\u00c4BCDE", u"123456",
+         "\xc3\x84"
+         "BCDE-123456",
+         12},
+        {"WINDOWS-1252", u"\u20acBCDE", u"12345\u03a9",
+         "\x80"
+         "BCDE-12345?",
+         12},
         {"WINDOWS-1252", u"AB", u"1", "AB-1", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
         AnsiCodePage::SetCodeSet(c.codeSet);
         EXPECT_TRUE(DeviceSetId(c.device, c.officer));
-        EXPECT_EQ(LastJournalEntry(), "set_id(\"" + textescape::Escape(c.sent) + "\", " +
-                                          std::to_string(c.length) + ") -> true");
+        EXPECT_EQ(LastJournalEntry(),
+                  "set_id(\"" + textescape::Escape(c.sent) + "\", " + std::to_string(c.length) + ") -> true");
         EXPECT_EQ(State().idText, c.sent);
     }
 }

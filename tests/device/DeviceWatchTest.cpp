@@ -26,8 +26,7 @@ constexpr int kMustComeMs = 20000;
 constexpr int kQuietMs = 700;
 // For the cases that spread notifications over time on purpose: a settle time
 // far longer than the spread, so that only a stall of seconds could split them.
-constexpr DeviceWatch::Timing kLongSettle{std::chrono::milliseconds(2000),
-                                          std::chrono::milliseconds(60000)};
+constexpr DeviceWatch::Timing kLongSettle{std::chrono::milliseconds(2000), std::chrono::milliseconds(60000)};
 
 class DeviceWatchTest : public RecorderFixture {
 public:
@@ -65,8 +64,7 @@ struct ActionCase {
     void (*act)(const DeviceWatchTest&);
 };
 
-class OneChangePerAction : public DeviceWatchTest,
-                           public ::testing::WithParamInterface<ActionCase> {};
+class OneChangePerAction : public DeviceWatchTest, public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(OneChangePerAction, GivesExactlyOneChange) {
     const ActionCase& c = GetParam();
@@ -78,31 +76,31 @@ TEST_P(OneChangePerAction, GivesExactlyOneChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Actions, OneChangePerAction,
-    ::testing::Values(
-        ActionCase{.name = "Attach",
-                   .attachedBefore = false,
-                   .act = [](const DeviceWatchTest& fixture) { fixture.Attach(); }},
-        ActionCase{.name = "Detach",
-                   .attachedBefore = true,
-                   .act = [](const DeviceWatchTest& fixture) { fixture.Detach(); }},
-        ActionCase{.name = "AttachByTheControlTool",
-                   .attachedBefore = false,
-                   .act = [](const DeviceWatchTest& fixture) { fixture.RunTool("attach"); }},
-        ActionCase{.name = "DetachByTheControlTool",
-                   .attachedBefore = true,
-                   .act = [](const DeviceWatchTest& fixture) { fixture.RunTool("detach"); }},
-        ActionCase{.name = "BurstOfAttachesAndDetaches",
-                   .attachedBefore = false,
-                   .act = [](const DeviceWatchTest& fixture) {
-                       for (int n = 0; n < 5; ++n) {
-                           fixture.Attach();
-                           fixture.Detach();
-                       }
-                       fixture.Attach();
-                   }},
-        ActionCase{.name = "BurstOfFolderEntries",
-                   .attachedBefore = true,
-                   .act = [](const DeviceWatchTest& fixture) { fixture.TouchFolder(200); }}),
+    ::testing::Values(ActionCase{.name = "Attach",
+                                 .attachedBefore = false,
+                                 .act = [](const DeviceWatchTest& fixture) { fixture.Attach(); }},
+                      ActionCase{.name = "Detach",
+                                 .attachedBefore = true,
+                                 .act = [](const DeviceWatchTest& fixture) { fixture.Detach(); }},
+                      ActionCase{.name = "AttachByTheControlTool",
+                                 .attachedBefore = false,
+                                 .act = [](const DeviceWatchTest& fixture) { fixture.RunTool("attach"); }},
+                      ActionCase{.name = "DetachByTheControlTool",
+                                 .attachedBefore = true,
+                                 .act = [](const DeviceWatchTest& fixture) { fixture.RunTool("detach"); }},
+                      ActionCase{.name = "BurstOfAttachesAndDetaches",
+                                 .attachedBefore = false,
+                                 .act =
+                                     [](const DeviceWatchTest& fixture) {
+                                         for (int n = 0; n < 5; ++n) {
+                                             fixture.Attach();
+                                             fixture.Detach();
+                                         }
+                                         fixture.Attach();
+                                     }},
+                      ActionCase{.name = "BurstOfFolderEntries",
+                                 .attachedBefore = true,
+                                 .act = [](const DeviceWatchTest& fixture) { fixture.TouchFolder(200); }}),
     ::testing::PrintToStringParamName());
 
 // Notifications read a few at a time, as an event loop turning between them
@@ -148,7 +146,7 @@ TEST_F(DeviceWatchTest, FdIsReadableAndTakeChangeGivesTheChangeOnceDue) {
     ASSERT_GE(watch.Fd(), 0);
     EXPECT_EQ(watch.SettleDelayMs(), -1);
     Detach();
-    pollfd readable {watch.Fd(), POLLIN, 0};
+    pollfd readable{watch.Fd(), POLLIN, 0};
     ASSERT_EQ(poll(&readable, 1, kMustComeMs), 1);
     bool changed = watch.TakeChange();
     for (int round = 0; !changed && round < 100; ++round) {
@@ -223,39 +221,43 @@ void MakePrivateFolder(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, FolderMadeAgain,
-    ::testing::Values(
-        RemakeCase{.name = "RemovedThenMadeByTheAttach",
-                   .disturb = [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
-                       fs::remove_all(fixture.EventFolder());
-                       DeviceWatchTest::Drain(watch);
-                       fixture.Attach();
-                   }},
-        RemakeCase{.name = "RemovedAndMadeAgainThenAttach",
-                   .disturb = [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
-                       fs::remove_all(fixture.EventFolder());
-                       DeviceWatchTest::Drain(watch);
-                       MakePrivateFolder(fixture.EventFolder());
-                       DeviceWatchTest::Drain(watch);
-                       fixture.Attach();
-                   }},
-        RemakeCase{.name = "RemovedMadeAgainAndAttachedBeforeTheWatchReads",
-                   .disturb = [](const DeviceWatchTest& fixture, DeviceWatch&) {
-                       fs::remove_all(fixture.EventFolder());
-                       MakePrivateFolder(fixture.EventFolder());
-                       fixture.Attach();
-                   }},
-        RemakeCase{.name = "WholeRecorderFolderRemoved",
-                   .disturb = [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
-                       fs::remove_all(fixture.RecorderFolder());
-                       DeviceWatchTest::Drain(watch);
-                       fixture.Attach();
-                   }},
-        RemakeCase{.name = "MovedAwayThenMadeByTheAttach",
-                   .disturb = [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
-                       fs::rename(fixture.EventFolder(), fixture.EventFolder() + ".old");
-                       DeviceWatchTest::Drain(watch);
-                       fixture.Attach();
-                   }}),
+    ::testing::Values(RemakeCase{.name = "RemovedThenMadeByTheAttach",
+                                 .disturb =
+                                     [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
+                                         fs::remove_all(fixture.EventFolder());
+                                         DeviceWatchTest::Drain(watch);
+                                         fixture.Attach();
+                                     }},
+                      RemakeCase{.name = "RemovedAndMadeAgainThenAttach",
+                                 .disturb =
+                                     [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
+                                         fs::remove_all(fixture.EventFolder());
+                                         DeviceWatchTest::Drain(watch);
+                                         MakePrivateFolder(fixture.EventFolder());
+                                         DeviceWatchTest::Drain(watch);
+                                         fixture.Attach();
+                                     }},
+                      RemakeCase{.name = "RemovedMadeAgainAndAttachedBeforeTheWatchReads",
+                                 .disturb =
+                                     [](const DeviceWatchTest& fixture, DeviceWatch&) {
+                                         fs::remove_all(fixture.EventFolder());
+                                         MakePrivateFolder(fixture.EventFolder());
+                                         fixture.Attach();
+                                     }},
+                      RemakeCase{.name = "WholeRecorderFolderRemoved",
+                                 .disturb =
+                                     [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
+                                         fs::remove_all(fixture.RecorderFolder());
+                                         DeviceWatchTest::Drain(watch);
+                                         fixture.Attach();
+                                     }},
+                      RemakeCase{.name = "MovedAwayThenMadeByTheAttach",
+                                 .disturb =
+                                     [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
+                                         fs::rename(fixture.EventFolder(), fixture.EventFolder() + ".old");
+                                         DeviceWatchTest::Drain(watch);
+                                         fixture.Attach();
+                                     }}),
     ::testing::PrintToStringParamName());
 
 // The moved-away folder is no longer the recorder's: its changes are not ours.

@@ -19,8 +19,8 @@ protected:
 };
 
 const char* const kRecorderFields[] = {
-    "resolution",    "video_split_time", "gps",         "sound_volume",       "video_quality",
-    "infrared",      "recording_warning", "loop_record", "video_codec_format", "pre_record",
+    "resolution", "video_split_time",  "gps",         "sound_volume",       "video_quality",
+    "infrared",   "recording_warning", "loop_record", "video_codec_format", "pre_record",
     "timezone",
 };
 

@@ -43,8 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string edited;
     if (ProfileWriter::Edit(bytes, u"LanguageSel", u"langsel", u"7", edited)) {
         // What was written reads back.
-        if (ProfileFile::Parse(edited).ReadString(u"LanguageSel", u"langsel") != u"7")
-            __builtin_trap();
+        if (ProfileFile::Parse(edited).ReadString(u"LanguageSel", u"langsel") != u"7") __builtin_trap();
     }
     return 0;
 }

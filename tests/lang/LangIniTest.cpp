@@ -17,16 +17,14 @@ using testsupport::PrintTo;
 
 class LangIniTest : public TempWorkDir {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TempWorkDir::SetUp();
         CLangIni::SetFileErrorHandler([this](const std::u16string& message) {
             ++m_missingFileReports;
             m_lastMessage = message;
         });
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         CLangIni::SetFileErrorHandler(nullptr);
         TempWorkDir::TearDown();
     }
@@ -37,16 +35,13 @@ protected:
 
 TextMap Table(std::initializer_list<std::pair<const int, std::string>> entries) { return entries; }
 
-TextMap EmptyTexts(int count)
-{
+TextMap EmptyTexts(int count) {
     TextMap table;
-    for (int i = 0; i < count; ++i)
-        table[i] = "";
+    for (int i = 0; i < count; ++i) table[i] = "";
     return table;
 }
 
-TEST_F(LangIniTest, WorkedExampleLoadsToTheModel)
-{
+TEST_F(LangIniTest, WorkedExampleLoadsToTheModel) {
     WriteLangIni(
         "[LanguageType]\n0=English\n1=Simple English\n2=end\n"
         "[LanguageSel]\nlangsel=1\n"
@@ -80,19 +75,16 @@ struct LanguageListCase {
     std::vector<size_t> tableSizes;
 };
 
-class LanguageListTest : public LangIniTest,
-                         public ::testing::WithParamInterface<LanguageListCase> {};
+class LanguageListTest : public LangIniTest, public ::testing::WithParamInterface<LanguageListCase> {};
 
-TEST_P(LanguageListTest, LoadsLanguagesAndTables)
-{
+TEST_P(LanguageListTest, LoadsLanguagesAndTables) {
     const LanguageListCase& c = GetParam();
     WriteLangIni(c.file);
 
     CLangIni ini;
 
     TextMap expectedNames;
-    for (size_t k = 0; k < c.languages.size(); ++k)
-        expectedNames[static_cast<int>(k)] = c.languages[k];
+    for (size_t k = 0; k < c.languages.size(); ++k) expectedNames[static_cast<int>(k)] = c.languages[k];
     EXPECT_EQ(ini.m_mapLangName, expectedNames);
     ASSERT_EQ(ini.m_vecLangText.size(), c.tableSizes.size());
     for (size_t k = 0; k < c.tableSizes.size(); ++k) {
@@ -103,8 +95,7 @@ TEST_P(LanguageListTest, LoadsLanguagesAndTables)
     }
 }
 
-std::vector<size_t> TwoThen18Empty(size_t first, size_t second)
-{
+std::vector<size_t> TwoThen18Empty(size_t first, size_t second) {
     std::vector<size_t> sizes(20, 300);
     sizes[0] = first;
     sizes[1] = second;
@@ -113,28 +104,34 @@ std::vector<size_t> TwoThen18Empty(size_t first, size_t second)
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, LanguageListTest,
-    ::testing::Values(
-        LanguageListCase{"NoEndMarkGivesTwentyLanguages",
-                         "[LanguageType]\n0=English\n1=Deutsch\n"
-                         "[English]\n0=a\n1=end\n[Deutsch]\n0=b\n1=c\n2=end\n",
-                         {"English", "Deutsch", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                          "", "", "", "", ""},
-                         TwoThen18Empty(1, 2)},
-        LanguageListCase{"EndAtKeyZeroGivesNoLanguage",
-                         "[LanguageType]\n0=end\n1=English\n[English]\n0=a\n", {}, {}},
-        LanguageListCase{"EndAtTextZeroGivesAnEmptyTableInItsPlace",
-                         "[LanguageType]\n0=English\n1=Deutsch\n2=end\n"
-                         "[English]\n0=end\n1=a\n[Deutsch]\n0=b\n1=end\n",
-                         {"English", "Deutsch"}, {0, 1}},
-        LanguageListCase{"AbsentSectionGives300EmptyTexts",
-                         "[LanguageType]\n0=English\n1=end\n", {"English"}, {300}},
-        LanguageListCase{"AbsentKeysBelowEndAreEmptyNames",
-                         "[LanguageType]\n2=Deutsch\n3=end\n[Deutsch]\n0=end\n",
-                         {"", "", "Deutsch"}, {300, 300, 0}},
-        LanguageListCase{"OnlyLowercaseEndEndsTheList",
-                         "[LanguageType]\n0=End\n1=END\n2=end.\n3=end\n"
-                         "[End]\n0=end\n[END]\n0=end\n[end.]\n0=end\n",
-                         {"End", "END", "end."}, {0, 0, 0}}),
+    ::testing::Values(LanguageListCase{"NoEndMarkGivesTwentyLanguages",
+                                       "[LanguageType]\n0=English\n1=Deutsch\n"
+                                       "[English]\n0=a\n1=end\n[Deutsch]\n0=b\n1=c\n2=end\n",
+                                       {"English", "Deutsch", "", "", "", "", "", "", "", "",
+                                        "",        "",        "", "", "", "", "", "", "", ""},
+                                       TwoThen18Empty(1, 2)},
+                      LanguageListCase{"EndAtKeyZeroGivesNoLanguage",
+                                       "[LanguageType]\n0=end\n1=English\n[English]\n0=a\n",
+                                       {},
+                                       {}},
+                      LanguageListCase{"EndAtTextZeroGivesAnEmptyTableInItsPlace",
+                                       "[LanguageType]\n0=English\n1=Deutsch\n2=end\n"
+                                       "[English]\n0=end\n1=a\n[Deutsch]\n0=b\n1=end\n",
+                                       {"English", "Deutsch"},
+                                       {0, 1}},
+                      LanguageListCase{"AbsentSectionGives300EmptyTexts",
+                                       "[LanguageType]\n0=English\n1=end\n",
+                                       {"English"},
+                                       {300}},
+                      LanguageListCase{"AbsentKeysBelowEndAreEmptyNames",
+                                       "[LanguageType]\n2=Deutsch\n3=end\n[Deutsch]\n0=end\n",
+                                       {"", "", "Deutsch"},
+                                       {300, 300, 0}},
+                      LanguageListCase{"OnlyLowercaseEndEndsTheList",
+                                       "[LanguageType]\n0=End\n1=END\n2=end.\n3=end\n"
+                                       "[End]\n0=end\n[END]\n0=end\n[end.]\n0=end\n",
+                                       {"End", "END", "end."},
+                                       {0, 0, 0}}),
     ::testing::PrintToStringParamName());
 
 struct TextCase {
@@ -145,8 +142,7 @@ struct TextCase {
 
 class TextValueTest : public LangIniTest, public ::testing::WithParamInterface<TextCase> {};
 
-TEST_P(TextValueTest, StoresTheText)
-{
+TEST_P(TextValueTest, StoresTheText) {
     const TextCase& c = GetParam();
     WriteLangIni("[LanguageType]\n0=L\n1=end\n[L]\n0=" + c.line + "\n1=after\n2=end\n");
 
@@ -154,24 +150,23 @@ TEST_P(TextValueTest, StoresTheText)
 
     ASSERT_EQ(ini.m_vecLangText.size(), 1u);
     TextMap expected;
-    for (size_t j = 0; j < c.texts.size(); ++j)
-        expected[static_cast<int>(j)] = c.texts[j];
+    for (size_t j = 0; j < c.texts.size(); ++j) expected[static_cast<int>(j)] = c.texts[j];
     EXPECT_EQ(ini.m_vecLangText[0], expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, TextValueTest,
-    ::testing::Values(
-        TextCase{"EmptyTextIsStoredAndDoesNotEnd", "", {"", "after"}},
-        TextCase{"CapitalEndIsAText", "End", {"End", "after"}},
-        TextCase{"UppercaseEndIsAText", "END", {"END", "after"}},
-        TextCase{"EndWithDotIsAText", "end.", {"end.", "after"}},
-        TextCase{"EndEndsTheTable", "end", {}},
-        TextCase{"EndInBlanksEndsTheTable", "  end\t", {}},
-        TextCase{"QuotedEndEndsTheTable", "\"end\"", {}},
-        TextCase{"LongTextIsCutTo259", std::string(300, 'x'), {std::string(259, 'x'), "after"}},
-        TextCase{"UnrepresentableCharactersBecomeQuestionMarks", "\xCE\xA9 \xE2\x82\xAC \xCF\x80",
-                 {"? \x80 ?", "after"}}),
+    ::testing::Values(TextCase{"EmptyTextIsStoredAndDoesNotEnd", "", {"", "after"}},
+                      TextCase{"CapitalEndIsAText", "End", {"End", "after"}},
+                      TextCase{"UppercaseEndIsAText", "END", {"END", "after"}},
+                      TextCase{"EndWithDotIsAText", "end.", {"end.", "after"}},
+                      TextCase{"EndEndsTheTable", "end", {}},
+                      TextCase{"EndInBlanksEndsTheTable", "  end\t", {}},
+                      TextCase{"QuotedEndEndsTheTable", "\"end\"", {}},
+                      TextCase{"LongTextIsCutTo259", std::string(300, 'x'), {std::string(259, 'x'), "after"}},
+                      TextCase{"UnrepresentableCharactersBecomeQuestionMarks",
+                               "\xCE\xA9 \xE2\x82\xAC \xCF\x80",
+                               {"? \x80 ?", "after"}}),
     ::testing::PrintToStringParamName());
 
 struct NumberCase {
@@ -182,12 +177,10 @@ struct NumberCase {
 
 class LangSelNumberTest : public LangIniTest, public ::testing::WithParamInterface<NumberCase> {};
 
-TEST_P(LangSelNumberTest, ReadsAsDecimalNumber)
-{
+TEST_P(LangSelNumberTest, ReadsAsDecimalNumber) {
     const NumberCase& c = GetParam();
     std::string file = "[LanguageType]\n0=end\n[LanguageSel]\n";
-    if (c.langSelLine != nullptr)
-        file += std::string(c.langSelLine) + "\n";
+    if (c.langSelLine != nullptr) file += std::string(c.langSelLine) + "\n";
     // item_num uses the same number rule.
     if (c.langSelLine != nullptr)
         file += "[Param_Gps]\nitem_num=" + std::string(c.langSelLine).substr(8) + "\n";
@@ -203,20 +196,16 @@ TEST_P(LangSelNumberTest, ReadsAsDecimalNumber)
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, LangSelNumberTest,
     ::testing::Values(NumberCase{"DigitsThenLetters", "langsel=2x", 2},
-                      NumberCase{"NoDigits", "langsel=abc", 0},
-                      NumberCase{"AbsentKey", nullptr, 0},
-                      NumberCase{"EmptyValue", "langsel=", 0},
-                      NumberCase{"Negative", "langsel=-1", -1},
-                      NumberCase{"PlusSign", "langsel=+3", 3},
-                      NumberCase{"SignAlone", "langsel=-", 0},
+                      NumberCase{"NoDigits", "langsel=abc", 0}, NumberCase{"AbsentKey", nullptr, 0},
+                      NumberCase{"EmptyValue", "langsel=", 0}, NumberCase{"Negative", "langsel=-1", -1},
+                      NumberCase{"PlusSign", "langsel=+3", 3}, NumberCase{"SignAlone", "langsel=-", 0},
                       NumberCase{"LeadingZeros", "langsel=007", 7},
                       NumberCase{"BlankAfterSignStops", "langsel=- 5", 0},
                       NumberCase{"TooLargeSaturates", "langsel=99999999999", INT_MAX},
                       NumberCase{"TooSmallSaturates", "langsel=-99999999999", INT_MIN}),
     ::testing::PrintToStringParamName());
 
-TEST_F(LangIniTest, ItemCountsFollowTheParameterSectionOrder)
-{
+TEST_F(LangIniTest, ItemCountsFollowTheParameterSectionOrder) {
     // Written out of order and in other letter cases: only the names matter.
     WriteLangIni(
         "[LanguageType]\n0=end\n"
@@ -229,12 +218,10 @@ TEST_F(LangIniTest, ItemCountsFollowTheParameterSectionOrder)
 
     CLangIni ini;
 
-    const int members[] = {ini.m_nResolutionNum,     ini.m_nVideoSplitTimeNum, ini.m_nGpsNum,
-                           ini.m_nSoundVolumeNum,    ini.m_nPhotoResolutionNum,
-                           ini.m_nVideoQualityNum,   ini.m_nInfraredNum,
-                           ini.m_nRecordingWarningNum, ini.m_nScreenSaveNum,
-                           ini.m_nLoopRecordNum,     ini.m_nVideoCodecFormatNum,
-                           ini.m_nPreRecordingNum};
+    const int members[] = {ini.m_nResolutionNum,  ini.m_nVideoSplitTimeNum,   ini.m_nGpsNum,
+                           ini.m_nSoundVolumeNum, ini.m_nPhotoResolutionNum,  ini.m_nVideoQualityNum,
+                           ini.m_nInfraredNum,    ini.m_nRecordingWarningNum, ini.m_nScreenSaveNum,
+                           ini.m_nLoopRecordNum,  ini.m_nVideoCodecFormatNum, ini.m_nPreRecordingNum};
     for (int row = 0; row < CLangIni::kParamSectionCount; ++row) {
         EXPECT_EQ(members[row], row + 1) << "row " << row;
         EXPECT_EQ(ini.ItemCount(row), row + 1) << "row " << row;
@@ -252,8 +239,7 @@ struct SaveCase {
 
 class SaveLangSelTest : public LangIniTest, public ::testing::WithParamInterface<SaveCase> {};
 
-TEST_P(SaveLangSelTest, WritesSelectionsBelowTwenty)
-{
+TEST_P(SaveLangSelTest, WritesSelectionsBelowTwenty) {
     const SaveCase& c = GetParam();
     const std::string before = "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=1\n";
     WriteLangIni(before);
@@ -273,10 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"TwentyFiveChangesNothing", 25, nullptr, 1},
         SaveCase{"NineteenIsWrittenPastTheLanguages", 19,
                  "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=19\n", 19},
-        SaveCase{"MinusOneIsWritten", -1,
-                 "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=-1\n", -1},
-        SaveCase{"ZeroIsWritten", 0,
-                 "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=0\n", 0}),
+        SaveCase{"MinusOneIsWritten", -1, "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=-1\n", -1},
+        SaveCase{"ZeroIsWritten", 0, "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=0\n", 0}),
     ::testing::PrintToStringParamName());
 
 struct SelectionCase {
@@ -285,14 +269,13 @@ struct SelectionCase {
     int effective;
 };
 
-class SelectionFallbackTest : public LangIniTest,
-                              public ::testing::WithParamInterface<SelectionCase> {};
+class SelectionFallbackTest : public LangIniTest, public ::testing::WithParamInterface<SelectionCase> {};
 
-TEST_P(SelectionFallbackTest, SelectsAnExistingTable)
-{
+TEST_P(SelectionFallbackTest, SelectsAnExistingTable) {
     const SelectionCase& c = GetParam();
     WriteLangIni(std::string("[LanguageType]\n0=A\n1=B\n2=end\n[A]\n0=first\n1=end\n"
-                             "[B]\n0=second\n1=end\n[LanguageSel]\nlangsel=") + c.langSel + "\n");
+                             "[B]\n0=second\n1=end\n[LanguageSel]\nlangsel=") +
+                 c.langSel + "\n");
 
     CLangIni ini;
 
@@ -307,8 +290,7 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, SelectionFallbackTest,
                                            SelectionCase{"NineteenFallsBackToFirst", "19", 0}),
                          ::testing::PrintToStringParamName());
 
-TEST_F(LangIniTest, NoLanguageSelectsAnEmptyTable)
-{
+TEST_F(LangIniTest, NoLanguageSelectsAnEmptyTable) {
     WriteLangIni("[LanguageType]\n0=end\n[LanguageSel]\nlangsel=0\n");
 
     CLangIni ini;
@@ -318,8 +300,7 @@ TEST_F(LangIniTest, NoLanguageSelectsAnEmptyTable)
     EXPECT_TRUE(ini.m_vecLangText.empty());
 }
 
-TEST_F(LangIniTest, FolderNamedLangIniReadsAsEmptyKeys)
-{
+TEST_F(LangIniTest, FolderNamedLangIniReadsAsEmptyKeys) {
     fs::create_directories("config/lang.ini");
 
     EXPECT_TRUE(CLangIni::CheckIniFile());
@@ -329,8 +310,7 @@ TEST_F(LangIniTest, FolderNamedLangIniReadsAsEmptyKeys)
     EXPECT_EQ(m_missingFileReports, 0);
     EXPECT_EQ(ini.m_nLoadState, CLangIni::LoadState::Loaded);
     EXPECT_EQ(ini.m_mapLangName.size(), 20u);
-    for (const auto& [index, name] : ini.m_mapLangName)
-        EXPECT_EQ(name, "") << index;
+    for (const auto& [index, name] : ini.m_mapLangName) EXPECT_EQ(name, "") << index;
     ASSERT_EQ(ini.m_vecLangText.size(), 20u);
     EXPECT_EQ(ini.m_vecLangText[19], EmptyTexts(300));
     EXPECT_EQ(ini.m_nLangSel, 3);
@@ -338,13 +318,11 @@ TEST_F(LangIniTest, FolderNamedLangIniReadsAsEmptyKeys)
     EXPECT_TRUE(fs::is_directory("config/lang.ini"));
 }
 
-TEST_F(LangIniTest, MissingFileReportsAndCreatesConfigFolder)
-{
+TEST_F(LangIniTest, MissingFileReportsAndCreatesConfigFolder) {
     for (bool configExists : {false, true}) {
         SCOPED_TRACE(configExists ? "config exists" : "no config");
         fs::remove_all("config");
-        if (configExists)
-            fs::create_directory("config");
+        if (configExists) fs::create_directory("config");
         m_missingFileReports = 0;
 
         EXPECT_FALSE(CLangIni::CheckIniFile());
@@ -361,15 +339,13 @@ TEST_F(LangIniTest, MissingFileReportsAndCreatesConfigFolder)
     }
 }
 
-TEST_F(LangIniTest, MissingFileEndsTheProcessByDefault)
-{
+TEST_F(LangIniTest, MissingFileEndsTheProcessByDefault) {
     CLangIni::SetFileErrorHandler(nullptr);
     EXPECT_EXIT(CLangIni(), ::testing::ExitedWithCode(255), "have not found file!");
     EXPECT_TRUE(fs::is_directory("config"));
 }
 
-TEST_F(LangIniTest, ReadsTheFileAsItIsAtEachRead)
-{
+TEST_F(LangIniTest, ReadsTheFileAsItIsAtEachRead) {
     WriteLangIni("[LanguageType]\n0=A\n1=end\n[A]\n0=x\n1=end\n[LanguageSel]\nlangsel=0\n");
     CLangIni ini;
     WriteLangIni("[LanguageType]\n0=A\n1=B\n2=end\n[B]\n0=y\n1=end\n[LanguageSel]\nlangsel=1\n");
@@ -385,11 +361,9 @@ TEST_F(LangIniTest, ReadsTheFileAsItIsAtEachRead)
     EXPECT_EQ(ini.m_vecLangText[2], Table({{0, "y"}}));
 }
 
-TEST_F(LangIniTest, LoadsUnderACurrentDirectoryLongerThan260Characters)
-{
+TEST_F(LangIniTest, LoadsUnderACurrentDirectoryLongerThan260Characters) {
     fs::path deep = fs::current_path();
-    for (int level = 0; level < 8; ++level)
-        deep /= std::string(40, static_cast<char>('a' + level));
+    for (int level = 0; level < 8; ++level) deep /= std::string(40, static_cast<char>('a' + level));
     fs::create_directories(deep);
     fs::current_path(deep);
     WriteLangIni("[LanguageType]\n0=English\n1=end\n[English]\n0=Ready\n1=end\n");
@@ -410,13 +384,11 @@ struct CodePageCase {
     TextMap texts;
 };
 
-class DisplayNameRoundTripTest : public LangIniTest,
-                                 public ::testing::WithParamInterface<CodePageCase> {};
+class DisplayNameRoundTripTest : public LangIniTest, public ::testing::WithParamInterface<CodePageCase> {};
 
 // The text section is found by the name as the code page gives it back, so a
 // name the code page cannot hold finds no section.
-TEST_P(DisplayNameRoundTripTest, FindsTheSectionOnlyWhenTheCodePageHoldsTheName)
-{
+TEST_P(DisplayNameRoundTripTest, FindsTheSectionOnlyWhenTheCodePageHoldsTheName) {
     const CodePageCase& c = GetParam();
     AnsiCodePage::SetCodeSet(c.codeSet);
     WriteLangIni(

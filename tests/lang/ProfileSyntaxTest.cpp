@@ -20,8 +20,7 @@ struct SyntaxCase {
 
 class ProfileSyntaxTest : public TempWorkDir, public ::testing::WithParamInterface<SyntaxCase> {};
 
-TEST_P(ProfileSyntaxTest, ReadsValue)
-{
+TEST_P(ProfileSyntaxTest, ReadsValue) {
     const SyntaxCase& c = GetParam();
     EXPECT_EQ(ProfileFile::Parse(c.file).ReadString(c.section, c.key), c.expected);
 }
@@ -33,8 +32,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SyntaxCase{"SectionNameIgnoresCase", "[LanguageSel]\nlangsel=1\n", u"LANGUAGESEL", u"langsel", u"1"},
         SyntaxCase{"KeyNameIgnoresCase", "[A]\nLangSel=1\n", u"a", u"LANGSEL", u"1"},
-        SyntaxCase{"NonAsciiNameIgnoresCase", "[FRAN\xC3\x87" "AIS]\nk=1\n", u"Fran\u00E7ais", u"k", u"1"},
-        SyntaxCase{"CyrillicNameIgnoresCase", "[\xD0\xA0\xD0\xA3\xD0\xA1]\nk=1\n", u"\u0440\u0443\u0441", u"k", u"1"},
+        SyntaxCase{"NonAsciiNameIgnoresCase",
+                   "[FRAN\xC3\x87"
+                   "AIS]\nk=1\n",
+                   u"Fran\u00E7ais", u"k", u"1"},
+        SyntaxCase{"CyrillicNameIgnoresCase", "[\xD0\xA0\xD0\xA3\xD0\xA1]\nk=1\n", u"\u0440\u0443\u0441",
+                   u"k", u"1"},
         SyntaxCase{"BlanksAroundKeyAndValueDropped", "[A]\n \t k \t= \t v w \t\n", u"A", u"k", u"v w"},
         SyntaxCase{"BlanksInsideBracketsDropped", "  [ \t My Lang \t]  \nk=1\n", u"My Lang", u"k", u"1"},
         SyntaxCase{"DoubleQuotesStripped", "[A]\nk= \" v \" \n", u"A", u"k", u" v "},
@@ -59,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"NoFinalLineEnd", "[A]\nk=last", u"A", u"k", u"last"},
         SyntaxCase{"ValueCutTo259", "[A]\nk=" + std::string(300, 'x') + "\n", u"A", u"k", Repeat(u'x', 259)},
         SyntaxCase{"CutDropsHalfASurrogatePair",
-                   "[A]\nk=" + std::string(258, 'x') + "\xF0\x9F\x98\x80" + "\n", u"A", u"k", Repeat(u'x', 258)},
+                   "[A]\nk=" + std::string(258, 'x') + "\xF0\x9F\x98\x80" + "\n", u"A", u"k",
+                   Repeat(u'x', 258)},
         SyntaxCase{"ValueEndsAtNul", std::string("[A]\nk=ab\0cd\n", 11), u"A", u"k", u"ab"},
         SyntaxCase{"AbsentKeyEmpty", "[A]\nk=1\n", u"A", u"j", u""},
         SyntaxCase{"AbsentSectionEmpty", "[A]\nk=1\n", u"B", u"k", u""},
@@ -69,12 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"UnclosedBracketOpensNoSection", "[A]\n[B\nk=1\n", u"A", u"k", u"1"},
         SyntaxCase{"Utf16OddLastByteDropped", Utf16Le(u"[A]\r\nk=1") + "\x32", u"A", u"k", u"1"},
         SyntaxCase{"InvalidUtf8ReadInCodePage", "[A]\nk=caf\xE9\n", u"A", u"k", u"caf\u00E9"},
-        SyntaxCase{"UndefinedCodePageByteIsItsControl", "[A]\nk=a\x81" "b\n", u"A", u"k", u"a\u0081b"},
+        SyntaxCase{"UndefinedCodePageByteIsItsControl",
+                   "[A]\nk=a\x81"
+                   "b\n",
+                   u"A", u"k", u"a\u0081b"},
         SyntaxCase{"BomOnlyInFirstPlace", "\xEF\xBB\xBF[A]\nk=\xEF\xBB\xBF\n", u"A", u"k", u"\uFEFF"}),
     ::testing::PrintToStringParamName());
 
-TEST_F(TempWorkDir, UnreadablePathsReadAsEmpty)
-{
+TEST_F(TempWorkDir, UnreadablePathsReadAsEmpty) {
     namespace fs = std::filesystem;
     fs::create_directory("folder.ini");
     ASSERT_EQ(mkfifo("pipe.ini", 0600), 0);

@@ -26,8 +26,7 @@ struct EditCase {
 class ProfileEditTest : public TempWorkDir, public ::testing::WithParamInterface<EditCase> {};
 
 // Every case writes langsel=3 into LanguageSel.
-TEST_P(ProfileEditTest, ChangesOnlyTheKey)
-{
+TEST_P(ProfileEditTest, ChangesOnlyTheKey) {
     const EditCase& c = GetParam();
     std::string edited;
 
@@ -49,27 +48,24 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"FillsAnEmptyValue", "[LanguageSel]\nlangsel=\n", "[LanguageSel]\nlangsel=3\n"},
         EditCase{"UpdatesTheFirstOfDuplicateKeys", "[LanguageSel]\nlangsel=1\nlangsel=2\n",
                  "[LanguageSel]\nlangsel=3\nlangsel=2\n"},
-        EditCase{"UpdatesTheFirstOfRepeatedSections",
-                 "[LanguageSel]\nother=1\n[LanguageSel]\nlangsel=2\n",
+        EditCase{"UpdatesTheFirstOfRepeatedSections", "[LanguageSel]\nother=1\n[LanguageSel]\nlangsel=2\n",
                  "[LanguageSel]\nother=1\nlangsel=3\n[LanguageSel]\nlangsel=2\n"},
-        EditCase{"AddsTheKeyAfterTheLastKeyOfItsSection",
-                 "[LanguageSel]\na=1\n; note\nb=2\n\n; next\n[X]\n",
+        EditCase{"AddsTheKeyAfterTheLastKeyOfItsSection", "[LanguageSel]\na=1\n; note\nb=2\n\n; next\n[X]\n",
                  "[LanguageSel]\na=1\n; note\nb=2\nlangsel=3\n\n; next\n[X]\n"},
         EditCase{"AddsTheKeyAfterAHeaderWithoutKeys", "[LanguageSel]\r\n\r\n[X]\r\n",
                  "[LanguageSel]\r\nlangsel=3\r\n\r\n[X]\r\n"},
-        EditCase{"AddsTheKeyToALastLineWithoutEnding", "[LanguageSel]\na=1",
-                 "[LanguageSel]\na=1\nlangsel=3"},
-        EditCase{"AppendsAMissingSection", "[A]\r\nk=1\r\n",
-                 "[A]\r\nk=1\r\n[LanguageSel]\r\nlangsel=3\r\n"},
-        EditCase{"AppendsAfterALastLineWithoutEnding", "[A]\rk=1",
-                 "[A]\rk=1\r[LanguageSel]\rlangsel=3\r"},
+        EditCase{"AddsTheKeyToALastLineWithoutEnding", "[LanguageSel]\na=1", "[LanguageSel]\na=1\nlangsel=3"},
+        EditCase{"AppendsAMissingSection", "[A]\r\nk=1\r\n", "[A]\r\nk=1\r\n[LanguageSel]\r\nlangsel=3\r\n"},
+        EditCase{"AppendsAfterALastLineWithoutEnding", "[A]\rk=1", "[A]\rk=1\r[LanguageSel]\rlangsel=3\r"},
         EditCase{"AppendsToAnEmptyFile", "", "[LanguageSel]\r\nlangsel=3\r\n"},
         EditCase{"KeepsTheUtf8Mark", "\xEF\xBB\xBF[A]\nk=\xC3\xA9\n",
                  "\xEF\xBB\xBF[A]\nk=\xC3\xA9\n[LanguageSel]\nlangsel=3\n"},
-        EditCase{"KeepsCodePageBytes", "[Fran\xE7" "ais]\nk=\xE9\x81\n[LanguageSel]\nlangsel=1\n",
-                 "[Fran\xE7" "ais]\nk=\xE9\x81\n[LanguageSel]\nlangsel=3\n"},
-        EditCase{"KeepsUtf16LittleEndian",
-                 Utf16Le(u"; \u00E9\r\n[LanguageSel]\r\nlangsel=1\r\n[X]\r\n"),
+        EditCase{"KeepsCodePageBytes",
+                 "[Fran\xE7"
+                 "ais]\nk=\xE9\x81\n[LanguageSel]\nlangsel=1\n",
+                 "[Fran\xE7"
+                 "ais]\nk=\xE9\x81\n[LanguageSel]\nlangsel=3\n"},
+        EditCase{"KeepsUtf16LittleEndian", Utf16Le(u"; \u00E9\r\n[LanguageSel]\r\nlangsel=1\r\n[X]\r\n"),
                  Utf16Le(u"; \u00E9\r\n[LanguageSel]\r\nlangsel=3\r\n[X]\r\n")},
         EditCase{"AppendsToUtf16LittleEndian", Utf16Le(u"[A]\r\nk=\u00FC\r\n"),
                  Utf16Le(u"[A]\r\nk=\u00FC\r\n[LanguageSel]\r\nlangsel=3\r\n")},
@@ -87,28 +83,25 @@ struct RefusedCase {
 
 class RefusedEditTest : public TempWorkDir, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(RefusedEditTest, WritesNothing)
-{
+TEST_P(RefusedEditTest, WritesNothing) {
     const RefusedCase& c = GetParam();
     std::string edited;
     EXPECT_FALSE(ProfileWriter::Edit(c.before, c.section, c.key, c.value, edited));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, RefusedEditTest,
-    ::testing::Values(
-        RefusedCase{"ValueWithLineBreak", "[A]\n", u"A", u"k", u"1\n[B]"},
-        RefusedCase{"SectionWithBracket", "[A]\n", u"A]x", u"k", u"1"},
-        RefusedCase{"KeyWithEquals", "[A]\n", u"A", u"k=j", u"1"},
-        RefusedCase{"EmptyKey", "[A]\n", u"A", u"", u"1"},
-        RefusedCase{"EmptySection", "[A]\n", u"", u"k", u"1"},
-        RefusedCase{"DamagedUtf16", Utf16Le(u"[A]\r\nk=1\r\n") + "x", u"A", u"k", u"2"}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedEditTest,
+                         ::testing::Values(RefusedCase{"ValueWithLineBreak", "[A]\n", u"A", u"k", u"1\n[B]"},
+                                           RefusedCase{"SectionWithBracket", "[A]\n", u"A]x", u"k", u"1"},
+                                           RefusedCase{"KeyWithEquals", "[A]\n", u"A", u"k=j", u"1"},
+                                           RefusedCase{"EmptyKey", "[A]\n", u"A", u"", u"1"},
+                                           RefusedCase{"EmptySection", "[A]\n", u"", u"k", u"1"},
+                                           RefusedCase{"DamagedUtf16", Utf16Le(u"[A]\r\nk=1\r\n") + "x", u"A",
+                                                       u"k", u"2"}),
+                         ::testing::PrintToStringParamName());
 
 class ProfileWriterTest : public TempWorkDir {};
 
-TEST_F(ProfileWriterTest, ReplacesTheFileAtomically)
-{
+TEST_F(ProfileWriterTest, ReplacesTheFileAtomically) {
     const std::string before = "[LanguageSel]\r\nlangsel=1\r\n";
     WriteLangIni(before);
     ASSERT_EQ(chmod(LangIniPath().c_str(), 0640), 0);
@@ -133,8 +126,7 @@ TEST_F(ProfileWriterTest, ReplacesTheFileAtomically)
     EXPECT_EQ(FolderEntries("config"), std::vector<std::string>{"lang.ini"});
 }
 
-TEST_F(ProfileWriterTest, WritesTheFileBehindASymbolicLink)
-{
+TEST_F(ProfileWriterTest, WritesTheFileBehindASymbolicLink) {
     fs::create_directory("config");
     WriteFile("real.ini", "[LanguageSel]\nlangsel=1\n");
     fs::create_symlink(fs::current_path() / "real.ini", LangIniPath());
@@ -156,8 +148,7 @@ const std::string kBefore = "[LanguageType]\n0=A\n1=end\n[LanguageSel]\nlangsel=
 
 // A failed write is silent: the selection in memory changes, the file does not,
 // and nothing is left beside it.
-TEST_P(FailedWriteTest, LosesNothing)
-{
+TEST_P(FailedWriteTest, LosesNothing) {
     fs::create_directory("config");
     GetParam().prepare();
     const bool fileBefore = fs::is_regular_file(LangIniPath());

@@ -60,7 +60,8 @@ TEST(JpegDecoderTest, OutcomesOfDamagedAndHostileFiles) {
     } cases[] = {
         {"bytes after the end marker", baseline + std::string(64 * 1024, '\x5A'), Outcome::Decoded},
         {"a further picture after the end marker", baseline + baseline, Outcome::Decoded},
-        {"progressive, a few repeated scans", JpegSamples::WithRepeatedLastScan(progressive, 50), Outcome::Decoded},
+        {"progressive, a few repeated scans", JpegSamples::WithRepeatedLastScan(progressive, 50),
+         Outcome::Decoded},
         {"progressive, thousands of repeated scans", JpegSamples::WithRepeatedLastScan(progressive, 20000),
          Outcome::ScanLimit},
         {"cut in the middle", large.substr(0, large.size() / 2), Outcome::Truncated},

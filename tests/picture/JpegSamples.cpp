@@ -12,7 +12,9 @@ namespace {
 constexpr unsigned char kMarker = 0xFF;
 constexpr unsigned char kStartOfScan = 0xDA;
 
-unsigned char Clamp(int value) { return static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value); }
+unsigned char Clamp(int value) {
+    return static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
 
 void FillRow(std::vector<unsigned char>& row, int width, int noise, unsigned& seed) {
     for (int x = 0; x < width; ++x) {
@@ -88,6 +90,7 @@ std::string JpegSamples::WithDeclaredSize(const std::string& jpeg, int width, in
 
 int JpegSamples::ScanCount(const std::string& jpeg) {
     int scans = 0;
-    for (size_t at = jpeg.find("\xFF\xDA"); at != std::string::npos; at = jpeg.find("\xFF\xDA", at + 2)) ++scans;
+    for (size_t at = jpeg.find("\xFF\xDA"); at != std::string::npos; at = jpeg.find("\xFF\xDA", at + 2))
+        ++scans;
     return scans;
 }

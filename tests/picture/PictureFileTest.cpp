@@ -48,8 +48,8 @@ TEST_F(PictureFileTest, OnlyANonEmptyRegularFileOfBoundedSizeIsOpened) {
         const char* name;
         bool opens;
     } cases[] = {
-        {"picture", true}, {"link", true},    {"empty", false}, {"fifo", false},
-        {"folder", false}, {"zero", false},   {"huge", false},  {"missing", false},
+        {"picture", true}, {"link", true},  {"empty", false}, {"fifo", false},
+        {"folder", false}, {"zero", false}, {"huge", false},  {"missing", false},
     };
     Watchdog watchdog(30, "opening the picture files");
     for (const auto& c : cases) {
@@ -89,7 +89,8 @@ TEST_F(PictureFileTest, ReadAllIsBoundedAndNoticesAFileThatGrew) {
 // A camera photo, the natural thing to drop in as the logo: 24 megapixels and
 // more than 10 MB, read from the file and decoded at an eighth of its area.
 TEST_F(PictureFileTest, LargePhotoIsDecodedFromTheFileAtTheBannersScale) {
-    const std::string photo = JpegSamples::Halves({.width = 6000, .height = 4000, .quality = 95, .noise = 60});
+    const std::string photo =
+        JpegSamples::Halves({.width = 6000, .height = 4000, .quality = 95, .noise = 60});
     ASSERT_GT(photo.size(), 10u << 20);
     Write(Path("photo.jpg"), photo);
     PictureFile file;

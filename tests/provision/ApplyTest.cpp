@@ -7,8 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,7 +34,9 @@ constexpr char kProfile[] =
     "[clock]\ntime_zone = 3\n";
 constexpr char kRoster[] = "device_number,officer_number\nVR001,000101\nVR002,000102\nVR003,000103\n";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 class ApplyTest : public ProvisionFixture {
 protected:
@@ -108,7 +110,8 @@ TEST_P(BadInputTest, ExitsTwoBeforeAnyCall) {
     Write("long-password", "12345678\n");
     Write("short-password", "123\n");
     std::vector<std::string> args;
-    for (const std::string& arg : GetParam().args) args.push_back(arg[0] == '@' ? Scratch(arg.substr(1)) : arg);
+    for (const std::string& arg : GetParam().args)
+        args.push_back(arg[0] == '@' ? Scratch(arg.substr(1)) : arg);
     const Run run = Program(args);
     EXPECT_EQ(run.status, 2) << run.out << run.err;
     EXPECT_TRUE(Contains(run.err, GetParam().message)) << run.err;
@@ -118,21 +121,32 @@ TEST_P(BadInputTest, ExitsTwoBeforeAnyCall) {
 }
 
 const BadInput kBadInputs[] = {
-    {"ProfileWithUnknownItemText", {"apply", "@bad.toml"},
+    {"ProfileWithUnknownItemText",
+     {"apply", "@bad.toml"},
      "bad.toml:3:12: no language has the item text \"Sometimes\" for infrared"},
-    {"RosterWithDuplicateRow", {"apply", "@p.toml", "--roster", "@dup.csv"}, "dup.csv:3:1: device number VR001 is already on line 2"},
+    {"RosterWithDuplicateRow",
+     {"apply", "@p.toml", "--roster", "@dup.csv"},
+     "dup.csv:3:1: device number VR001 is already on line 2"},
     {"AbsentProfile", {"apply", "@absent.toml"}, "absent.toml: No such file or directory"},
-    {"AbsentRoster", {"apply", "@p.toml", "--roster", "@absent.csv"}, "absent.csv: No such file or directory"},
-    {"AbsentPasswordFile", {"--password-file", "@Pw7Kq2", "apply", "@p.toml"},
+    {"AbsentRoster",
+     {"apply", "@p.toml", "--roster", "@absent.csv"},
+     "absent.csv: No such file or directory"},
+    {"AbsentPasswordFile",
+     {"--password-file", "@Pw7Kq2", "apply", "@p.toml"},
      "--password-file: No such file or directory"},
-    {"LongPassword", {"--password-file", "@long-password", "apply", "@p.toml"},
+    {"LongPassword",
+     {"--password-file", "@long-password", "apply", "@p.toml"},
      "--password-file: the password must be 1 to 6 characters"},
-    {"ShortNewPassword", {"--new-password-file", "@short-password", "apply", "@p.toml"}, "the password must be 6 characters"},
+    {"ShortNewPassword",
+     {"--new-password-file", "@short-password", "apply", "@p.toml"},
+     "the password must be 6 characters"},
     {"AssignNextWithoutRoster", {"apply", "@p.toml", "--assign-next"}, "--assign-next requires --roster"},
     {"NoCommand", {}, "A subcommand is required"},
     {"PasswordAsArgument", {"show", "--password", "Pw7Kq2"}, "a password is never taken as an argument"},
     {"StationWithABadProfile", {"station", "@bad.toml"}, "bad.toml:3:12: no language has the item text"},
-    {"StationCountingNoRecorders", {"station", "@p.toml", "--count", "0"}, "--count: Value 0 not in range 1 to 1000000"},
+    {"StationCountingNoRecorders",
+     {"station", "@p.toml", "--count", "0"},
+     "--count: Value 0 not in range 1 to 1000000"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, ::testing::ValuesIn(kBadInputs),
@@ -165,20 +179,42 @@ TEST_P(FailureTest, EndsWithItsStatusAndARecord) {
 
 const Failure kFailures[] = {
     {"WrongPassword", {{"set", "password", "123456"}}, 4, "login: the recorder refused it", true},
-    {"RefusedSet", {{"fail", "set_Resolution", "always"}}, 1, "write resolution: the recorder refused it", false},
-    {"FirmwareRefused", {{"set", "firmware_version", "VR-2.0.0 2025-01-01"}}, 1,
-     "firmware \"VR-2.0.0 2025-01-01\" does not match \"VR-1.*\"; nothing was written", true},
-    {"DeviceNotInRoster", {{"set", "id_text", "VR009-000009"}}, 1,
-     "device number VR009 is not in the roster", true},
-    {"ParameterTheRecorderLacks", {{"set", "loop_record_supported", "0"}}, 1,
-     "loop_record: the recorder lacks it; nothing was written", true},
-    {"RefusedRead", {{"fail", "get_Infrared", "always"}}, 1, "read: the recorder refused it", true},
-    {"IgnoredSetCaughtByTheReadBack", {{"ignore", "set_Resolution"}}, 1,
-     "read back differs: resolution is 0 (2304x1296 30fps), not 2 (1280x720 60fps)", false},
-    {"IgnoredNumbersCaughtByTheReadBack", {{"ignore", "set_id"}}, 1, "read back differs: numbers are VR001-000001",
+    {"RefusedSet",
+     {{"fail", "set_Resolution", "always"}},
+     1,
+     "write resolution: the recorder refused it",
      false},
-    {"IgnoredTimeZoneCaughtByTheReadBack", {{"ignore", "set_Timezone_info"}}, 1,
-     "read back differs: timezone is 0, not +3", false},
+    {"FirmwareRefused",
+     {{"set", "firmware_version", "VR-2.0.0 2025-01-01"}},
+     1,
+     "firmware \"VR-2.0.0 2025-01-01\" does not match \"VR-1.*\"; nothing was written",
+     true},
+    {"DeviceNotInRoster",
+     {{"set", "id_text", "VR009-000009"}},
+     1,
+     "device number VR009 is not in the roster",
+     true},
+    {"ParameterTheRecorderLacks",
+     {{"set", "loop_record_supported", "0"}},
+     1,
+     "loop_record: the recorder lacks it; nothing was written",
+     true},
+    {"RefusedRead", {{"fail", "get_Infrared", "always"}}, 1, "read: the recorder refused it", true},
+    {"IgnoredSetCaughtByTheReadBack",
+     {{"ignore", "set_Resolution"}},
+     1,
+     "read back differs: resolution is 0 (2304x1296 30fps), not 2 (1280x720 60fps)",
+     false},
+    {"IgnoredNumbersCaughtByTheReadBack",
+     {{"ignore", "set_id"}},
+     1,
+     "read back differs: numbers are VR001-000001",
+     false},
+    {"IgnoredTimeZoneCaughtByTheReadBack",
+     {{"ignore", "set_Timezone_info"}},
+     1,
+     "read back differs: timezone is 0, not +3",
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Recorders, FailureTest, ::testing::ValuesIn(kFailures),
@@ -190,7 +226,8 @@ TEST_F(ApplyTest, RecorderPulledMidWay) {
     std::thread program([&] { run = Program({"apply", Write("p.toml", kProfile)}); });
     // Detach once the program waits in the delayed call.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Contains(ReadFile(Scratch("out")), "write resolution ... ok") && std::chrono::steady_clock::now() < deadline) {
+    while (!Contains(ReadFile(Scratch("out")), "write resolution ... ok") &&
+           std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Control({"detach"});
@@ -223,7 +260,9 @@ TEST_P(UnusableAuditTest, ExitsTwoBeforeAnyCall) {
     EXPECT_NE(access(Scratch("elsewhere").c_str(), F_OK), 0) << "a link was followed";
 }
 
-void PlantLink(const std::string& folder) { ASSERT_EQ(symlink("../elsewhere", (folder + "/audit.jsonl").c_str()), 0); }
+void PlantLink(const std::string& folder) {
+    ASSERT_EQ(symlink("../elsewhere", (folder + "/audit.jsonl").c_str()), 0);
+}
 void PlantFifo(const std::string& folder) { ASSERT_EQ(mkfifo((folder + "/audit.jsonl").c_str(), 0600), 0); }
 void PlantFolder(const std::string& folder) { ASSERT_EQ(mkdir((folder + "/audit.jsonl").c_str(), 0700), 0); }
 void PlantSharedLog(const std::string& folder) {
@@ -237,7 +276,8 @@ const UnusableAudit kUnusableAudits[] = {
     {"FifoInPlaceOfTheLog", "apply", PlantFifo, "the audit log is not a regular file"},
     {"FolderInPlaceOfTheLog", "apply", PlantFolder, "Is a directory"},
     {"LogWritableByOthers", "apply", PlantSharedLog, "the audit log is writable by others"},
-    {"StationWithALinkInPlaceOfTheLog", "station", PlantLink, "the audit log is a link, which is never followed"},
+    {"StationWithALinkInPlaceOfTheLog", "station", PlantLink,
+     "the audit log is a link, which is never followed"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Logs, UnusableAuditTest, ::testing::ValuesIn(kUnusableAudits),
@@ -269,8 +309,9 @@ TEST_F(ApplyTest, AFailedRunSaysItsRecordWasNotWritten) {
     Session session;
     const ExitStatus status = ApplyRun(session, request, texts, console, AuditLog(AuditPath())).Run();
     EXPECT_EQ(status, ExitStatus::LoginRefused);
-    EXPECT_TRUE(Contains(out.str(), "FAILED: login: the recorder refused it; the audit record could not be written: " +
-                                         AuditPath() + ": the audit log is a link"))
+    EXPECT_TRUE(Contains(out.str(),
+                         "FAILED: login: the recorder refused it; the audit record could not be written: " +
+                             AuditPath() + ": the audit log is a link"))
         << out.str();
 }
 
@@ -296,14 +337,14 @@ TEST_F(ApplyTest, CtrlCAtThePasswordPromptGivesTheEchoBack) {
         ASSERT_GT(got, 0) << said;
         said.append(chunk, static_cast<size_t>(got));
     }
-    termios prompting {};
+    termios prompting{};
     ASSERT_EQ(tcgetattr(side, &prompting), 0);
     EXPECT_EQ(prompting.c_lflag & ECHO, 0U) << "the password is typed without echo";
     ASSERT_EQ(write(terminal, "\x03", 1), 1);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
-    termios after {};
+    termios after{};
     ASSERT_EQ(tcgetattr(side, &after), 0);
     EXPECT_NE(after.c_lflag & ECHO, 0U) << "the terminal was left without echo";
     close(side);
@@ -320,7 +361,8 @@ TEST_F(ApplyTest, NoRecorderAttached) {
 TEST_F(ApplyTest, AssignNextGoesOnAfterARestart) {
     Write("p.toml", kProfile);
     Write("r.csv", kRoster);
-    const std::vector<std::string> args = {"apply", Scratch("p.toml"), "--roster", Scratch("r.csv"), "--assign-next"};
+    const std::vector<std::string> args = {"apply", Scratch("p.toml"), "--roster", Scratch("r.csv"),
+                                           "--assign-next"};
     ASSERT_EQ(Program(args).status, 0);
     EXPECT_EQ(State().idText, "VR001-000101");
     // A run whose numbers did not reach the recorder uses no row.
@@ -357,7 +399,8 @@ TEST_P(HeldPasswordTest, TheNewPasswordIsTriedWhenTheCurrentOneIsRefused) {
     Control({"set", "password", GetParam().held});
     const Run run = Program({"--new-password-file", Write("new", "Zx4Mn8\n"), "apply", Write("p.toml", "")});
     EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "  login ... FAILED (the recorder refused it; trying the new password)\n")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "  login ... FAILED (the recorder refused it; trying the new password)\n"))
+        << run.out;
     EXPECT_TRUE(Contains(run.out, GetParam().said)) << run.out;
     EXPECT_TRUE(Writes().empty()) << Writes().front();
     EXPECT_EQ(State().password, GetParam().held);
@@ -446,17 +489,17 @@ TEST_F(ApplyTest, NoPasswordInAnyOutputRecordOrJournal) {
     const Run refused = Program({"apply", Scratch("p.toml")});  // the file still holds the old one
     ASSERT_EQ(refused.status, 4);
     std::vector<std::pair<std::string, std::string>> outputs = {
-        {"apply output", changed.out + changed.err},
-        {"show output", fromVariable.out + fromVariable.err},
-        {"refused output", refused.out + refused.err},
-        {"audit log", ReadFile(AuditPath())},
+        {"apply output", changed.out + changed.err},   {"show output", fromVariable.out + fromVariable.err},
+        {"refused output", refused.out + refused.err}, {"audit log", ReadFile(AuditPath())},
         {"recorder journal", Tool({"journal"}).out},
     };
     for (const auto& record : AuditRecords()) {
-        for (const std::string& field : AuditJournal::Fields(record)) outputs.emplace_back("journal field", field);
+        for (const std::string& field : AuditJournal::Fields(record))
+            outputs.emplace_back("journal field", field);
     }
     EXPECT_TRUE(Contains(outputs.back().second, "VELMORA_")) << "the records made journal fields";
-    EXPECT_TRUE(Contains(outputs[4].second, "alert_passwd(******, 6) -> true")) << "the journal saw the change";
+    EXPECT_TRUE(Contains(outputs[4].second, "alert_passwd(******, 6) -> true"))
+        << "the journal saw the change";
     for (const auto& [where, text] : outputs) {
         EXPECT_FALSE(Contains(text, first)) << "the first password in the " << where;
         EXPECT_FALSE(Contains(text, second)) << "the second password in the " << where;

@@ -93,12 +93,16 @@ const BadProfile kBadProfiles[] = {
     {"FirmwareNotText", "[recorder]\nfirmware = 1\n", "p.toml:2:12: firmware must be a text"},
     {"SetNotBoolean", "[clock]\nset = \"yes\"\n", "p.toml:2:7: set must be true or false"},
     {"UnknownClockKey", "[clock]\ndrift = 0\n", "p.toml:2:1: unknown key \"drift\""},
-    {"UnknownZone", "[clock]\ntime_zone = \"Mars/Olympus\"\n", "p.toml:2:13: \"Mars/Olympus\" is no time zone"},
-    {"ZoneOutsideTheZoneFolder", "[clock]\ntime_zone = \"../../etc/passwd\"\n", "p.toml:2:13: \"../../etc/passwd\" is no"},
+    {"UnknownZone", "[clock]\ntime_zone = \"Mars/Olympus\"\n",
+     "p.toml:2:13: \"Mars/Olympus\" is no time zone"},
+    {"ZoneOutsideTheZoneFolder", "[clock]\ntime_zone = \"../../etc/passwd\"\n",
+     "p.toml:2:13: \"../../etc/passwd\" is no"},
     {"HalfHourZone", "[clock]\ntime_zone = \"Asia/Kolkata\"\n",
      "p.toml:2:13: time zone Asia/Kolkata is now UTC+5:30; the recorder keeps whole hours"},
-    {"ZoneBeyondTwelveHours", "[clock]\ntime_zone = \"Pacific/Kiritimati\"\n", "p.toml:2:13: time zone Pacific/Kiritimati is now UTC+14:00"},
-    {"HoursOutOfRange", "[clock]\ntime_zone = 13\n", "p.toml:2:13: time_zone in hours must be from -12 to 12"},
+    {"ZoneBeyondTwelveHours", "[clock]\ntime_zone = \"Pacific/Kiritimati\"\n",
+     "p.toml:2:13: time zone Pacific/Kiritimati is now UTC+14:00"},
+    {"HoursOutOfRange", "[clock]\ntime_zone = 13\n",
+     "p.toml:2:13: time_zone in hours must be from -12 to 12"},
     {"ZoneWrongType", "[clock]\ntime_zone = true\n", "p.toml:2:13: time_zone must be"},
 };
 
@@ -106,8 +110,9 @@ INSTANTIATE_TEST_SUITE_P(Profiles, BadProfileTest, ::testing::ValuesIn(kBadProfi
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProfileTest, ItemTextsNeedALanguageFile) {
-    EXPECT_EQ(Error("[parameters]\nloop_record = \"On\"\n", ItemTexts()),
-              "p.toml:2:15: no language has the item text \"On\" for loop_record (no language file was read)");
+    EXPECT_EQ(
+        Error("[parameters]\nloop_record = \"On\"\n", ItemTexts()),
+        "p.toml:2:15: no language has the item text \"On\" for loop_record (no language file was read)");
 }
 
 TEST(ProfileTest, WrittenProfileReadsBackWithItsTexts) {

@@ -42,8 +42,8 @@ std::vector<nlohmann::json> ProvisionFixture::AuditRecords() const {
 }
 
 std::vector<std::string> ProvisionFixture::ProgramWords(const std::vector<std::string>& args) const {
-    std::vector<std::string> words = {VELMORA_PROVISION, "--lang", VELMORA_DEMO_LANG, "--audit", AuditPath(),
-                                      "--password-file", Scratch("password")};
+    std::vector<std::string> words = {VELMORA_PROVISION, "--lang",          VELMORA_DEMO_LANG,  "--audit",
+                                      AuditPath(),       "--password-file", Scratch("password")};
     words.insert(words.end(), args.begin(), args.end());
     return words;
 }

@@ -18,7 +18,9 @@ std::string Error(const std::string& text) {
 
 TEST(RosterTest, ReadsRowsWithTheirLines) {
     const Roster roster = Roster::Parse(
-        "\xEF\xBB\xBF" "device_number,officer_number\r\nVR101,000101\r\n\r\nVR102,000102\r\n", "r.csv");
+        "\xEF\xBB\xBF"
+        "device_number,officer_number\r\nVR101,000101\r\n\r\nVR102,000102\r\n",
+        "r.csv");
     ASSERT_EQ(roster.Rows().size(), 2U);
     EXPECT_EQ(roster.Rows()[1].deviceNumber, "VR102");
     EXPECT_EQ(roster.Rows()[1].officerNumber, "000102");
@@ -44,9 +46,11 @@ const BadRoster kBadRosters[] = {
     {"Empty", "", "r.csv:1:1: the first line must be \"device_number,officer_number\""},
     {"WrongHeader", "device,officer\nVR101,000101\n",
      "r.csv:1:1: the first line must be \"device_number,officer_number\""},
-    {"OneField", "device_number,officer_number\nVR101\n", "r.csv:2:6: two fields expected, separated by a comma"},
+    {"OneField", "device_number,officer_number\nVR101\n",
+     "r.csv:2:6: two fields expected, separated by a comma"},
     {"ThreeFields", "device_number,officer_number\nVR101,000101,x\n", "r.csv:2:13: more than two fields"},
-    {"ShortDeviceNumber", "device_number,officer_number\nVR1,000101\n", "r.csv:2:1: device number must be 5 characters"},
+    {"ShortDeviceNumber", "device_number,officer_number\nVR1,000101\n",
+     "r.csv:2:1: device number must be 5 characters"},
     {"LongOfficerNumber", "device_number,officer_number\nVR101,0001010\n",
      "r.csv:2:7: officer number must be 6 characters"},
     {"BlankInNumber", "device_number,officer_number\nVR101, 00101\n",

@@ -26,11 +26,14 @@ constexpr char kProfile[] = "[parameters]\nresolution = 2\n[clock]\ntime_zone = 
 constexpr char kRoster[] = "device_number,officer_number\nVR101,000101\nVR102,000102\nVR103,000103\n";
 constexpr auto kPatience = std::chrono::seconds(30);
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 size_t Occurrences(const std::string& text, const std::string& part) {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
     return count;
 }
 
@@ -81,8 +84,10 @@ protected:
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, Scratch("station-out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, Scratch("station-err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, 1, Scratch("station-out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, 2, Scratch("station-err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<std::string> words = ProgramWords(args);
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
@@ -120,17 +125,24 @@ protected:
 
     void Do(const Action& action) {
         if (action.waitFor[0] != '\0') {
-            ASSERT_TRUE(WaitForLine(action.waitFor)) << "the station never said \"" << action.waitFor
-                                                     << "\" once more:\n" << Out();
+            ASSERT_TRUE(WaitForLine(action.waitFor))
+                << "the station never said \"" << action.waitFor << "\" once more:\n"
+                << Out();
         }
         switch (action.act) {
-            case Act::Plug:
-                Control({"set", "id_text", action.args.at(0)});
-                Control({"attach"});
-                break;
-            case Act::Unplug: Control({"detach"}); break;
-            case Act::Control: Control(action.args); break;
-            case Act::Interrupt: kill(m_pid, SIGINT); break;
+        case Act::Plug:
+            Control({"set", "id_text", action.args.at(0)});
+            Control({"attach"});
+            break;
+        case Act::Unplug:
+            Control({"detach"});
+            break;
+        case Act::Control:
+            Control(action.args);
+            break;
+        case Act::Interrupt:
+            kill(m_pid, SIGINT);
+            break;
         }
     }
 
@@ -145,11 +157,14 @@ protected:
 
     // Everything the run wrote that a person or a log collector could read.
     void ExpectNoPassword() const {
-        std::vector<std::pair<std::string, std::string>> outputs = {
-            {"output", Out()}, {"errors", Err()}, {"audit log", ReadFile(AuditPath())},
-            {"recorder journal", Tool({"journal"}).out}};
+        std::vector<std::pair<std::string, std::string>> outputs = {{"output", Out()},
+                                                                    {"errors", Err()},
+                                                                    {"audit log", ReadFile(AuditPath())},
+                                                                    {"recorder journal",
+                                                                     Tool({"journal"}).out}};
         for (const auto& record : AuditRecords()) {
-            for (const std::string& field : AuditJournal::Fields(record)) outputs.emplace_back("journal field", field);
+            for (const std::string& field : AuditJournal::Fields(record))
+                outputs.emplace_back("journal field", field);
         }
         for (const auto& [where, text] : outputs) {
             EXPECT_FALSE(Contains(text, kStationPassword)) << "the password in the " << where;
@@ -168,7 +183,8 @@ class StationCycle : public StationTest, public ::testing::WithParamInterface<St
 TEST_P(StationCycle, RunsRecorderAfterRecorder) {
     const StationCase& c = GetParam();
     std::vector<std::string> args = {"--journal", "station", Scratch("p.toml"), "--roster", Scratch("r.csv")};
-    for (const std::string& option : c.options) args.push_back(option[0] == '@' ? Scratch(option.substr(1)) : option);
+    for (const std::string& option : c.options)
+        args.push_back(option[0] == '@' ? Scratch(option.substr(1)) : option);
     Start(args);
     for (const Action& action : c.actions) {
         Do(action);
@@ -213,7 +229,8 @@ const StationCase kCycles[] = {
       {"", Act::Plug, {"VR101-000001"}},
       {"Changes:", Act::Interrupt, {}}},
      0,
-     {"  write resolution ... ok", "OK: recorder VR101 provisioned and verified\nUnplug it.\nSummary: 1 done"},
+     {"  write resolution ... ok",
+      "OK: recorder VR101 provisioned and verified\nUnplug it.\nSummary: 1 done"},
      {"VR101 OK"}},
     {"PulledMidWayThenStartedAfresh",
      {"--count", "2"},
@@ -249,11 +266,13 @@ const StationCase kCycles[] = {
       {"Plug in a recorder.", Act::Control, {"set", "password", kStationPassword}},
       {"", Act::Plug, {"VR102-000001"}}},
      4,
-     {"FAILED: login: the recorder refused it", "  failed: (number not read) (login: the recorder refused it)"},
+     {"FAILED: login: the recorder refused it",
+      "  failed: (number not read) (login: the recorder refused it)"},
      {"? FAILED", "VR102 OK"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cycles, StationCycle, ::testing::ValuesIn(kCycles), ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Cycles, StationCycle, ::testing::ValuesIn(kCycles),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(StationTest, PulledMidWayTheRecordSaysHowFarItGot) {
     Control({"delay", "set_Timezone_info", "2500"});
@@ -268,8 +287,8 @@ TEST_F(StationTest, PulledMidWayTheRecordSaysHowFarItGot) {
 }
 
 TEST_F(StationTest, AssignNextGoesOnAfterARestart) {
-    const std::vector<std::string> args = {"station", Scratch("p.toml"), "--roster", Scratch("r.csv"),
-                                           "--assign-next", "--count", "1"};
+    const std::vector<std::string> args = {"station",       Scratch("p.toml"), "--roster", Scratch("r.csv"),
+                                           "--assign-next", "--count",         "1"};
     for (const char* expected : {"VR101-000101", "VR102-000102"}) {
         SCOPED_TRACE(expected);
         Control({"detach"});
@@ -309,16 +328,18 @@ class HelpText : public StationTest, public ::testing::WithParamInterface<HelpCa
 TEST_P(HelpText, SaysTheExitStatuses) {
     const Run run = Program(GetParam().args);
     EXPECT_EQ(run.status, 0) << run.err;
-    for (const char* line : {"  0  done and verified\n", "  1  the recorder refused a step, or a value read back differs\n",
-                             "  2  bad usage, profile or roster", "  3  no recorder, or it was lost mid-way\n",
-                             "  4  the recorder refused the password\n",
-                             "station ends with 0 when no recorder failed, else with the status of the last\n"}) {
+    for (const char* line :
+         {"  0  done and verified\n", "  1  the recorder refused a step, or a value read back differs\n",
+          "  2  bad usage, profile or roster", "  3  no recorder, or it was lost mid-way\n",
+          "  4  the recorder refused the password\n",
+          "station ends with 0 when no recorder failed, else with the status of the last\n"}) {
         EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, HelpText,
-                         ::testing::Values(HelpCase{"Program", {"--help"}}, HelpCase{"Station", {"station", "--help"}}),
+                         ::testing::Values(HelpCase{"Program", {"--help"}},
+                                           HelpCase{"Station", {"station", "--help"}}),
                          ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -17,19 +17,40 @@ const std::map<std::string_view, std::function<bool()>>& ValidCalls() {
         {"Open_Device", [] { return Open_Device(); }},
         {"Login", [] { return Login("000000", 6); }},
         {"alert_passwd", [] { return alert_passwd("123456", 6); }},
-        {"get_id", [] { char b[50] = {}; int32_t n = 0; return get_id(b, &n); }},
+        {"get_id",
+         [] {
+             char b[50] = {};
+             int32_t n = 0;
+             return get_id(b, &n);
+         }},
         {"set_id", [] { return set_id("ABCDE-123456", 12); }},
-        {"get_firmware_version", [] { char b[50] = {}; return get_firmware_version(b); }},
-        {"get_time", [] { int32_t t[6]; return get_time(t, t + 1, t + 2, t + 3, t + 4, t + 5); }},
+        {"get_firmware_version",
+         [] {
+             char b[50] = {};
+             return get_firmware_version(b);
+         }},
+        {"get_time",
+         [] {
+             int32_t t[6];
+             return get_time(t, t + 1, t + 2, t + 3, t + 4, t + 5);
+         }},
         {"set_time", [] { return set_time(2024, 2, 29, 12, 0, 0); }},
         {"enter_udisk", [] { return enter_udisk(); }},
         {"restore_default", [] { return restore_default(); }},
-#define VELMORA_VALID_LIST_CALLS(fn, row)                          \
-    {"get_" #fn, [] { uint32_t v = 0; return get_##fn(&v); }},     \
-    {"set_" #fn, [] { return set_##fn(0); }},
+#define VELMORA_VALID_LIST_CALLS(fn, row) \
+    {"get_" #fn,                          \
+     [] {                                 \
+         uint32_t v = 0;                  \
+         return get_##fn(&v);             \
+     }},                                  \
+        {"set_" #fn, [] { return set_##fn(0); }},
         VELMORA_LIST_PARAMS(VELMORA_VALID_LIST_CALLS)
 #undef VELMORA_VALID_LIST_CALLS
-        {"get_Timezone_info", [] { uint32_t v = 0; return get_Timezone_info(&v); }},
+            {"get_Timezone_info",
+             [] {
+                 uint32_t v = 0;
+                 return get_Timezone_info(&v);
+             }},
         {"set_Timezone_info", [] { return set_Timezone_info(12); }},
     };
     return calls;
@@ -39,9 +60,12 @@ enum class Level { Detached, Attached, Opened, LoggedIn };
 
 bool Reaches(Level level, Access access) {
     switch (access) {
-    case Access::Attached: return level >= Level::Attached;
-    case Access::Opened: return level >= Level::Opened;
-    case Access::LoggedIn: return level >= Level::LoggedIn;
+    case Access::Attached:
+        return level >= Level::Attached;
+    case Access::Opened:
+        return level >= Level::Opened;
+    case Access::LoggedIn:
+        return level >= Level::LoggedIn;
     }
     return false;
 }
@@ -66,8 +90,7 @@ TEST_F(RecorderAccess, EachFunctionAnswersOnlyOnceItsStepIsReached) {
     ASSERT_EQ(ValidCalls().size(), recorder::kFunctions.size());
     for (const recorder::FunctionInfo& info : recorder::kFunctions) {
         for (Level level : {Level::Detached, Level::Attached, Level::Opened, Level::LoggedIn}) {
-            SCOPED_TRACE(std::string(info.name) + " at level " +
-                         std::to_string(static_cast<int>(level)));
+            SCOPED_TRACE(std::string(info.name) + " at level " + std::to_string(static_cast<int>(level)));
             Reach(level);
             EXPECT_EQ(ValidCalls().at(info.name)(), Reaches(level, info.access));
         }
@@ -93,9 +116,8 @@ TEST_F(RecorderAccess, LoginNeedsTheStoredPasswordAndTheLengthSix) {
         int32_t length;
         bool accepted;
     } cases[] = {
-        {"000000", 6, true},   {"000000", 5, false}, {"000000", 7, false},
-        {"00000", 6, false},   {"0000000", 6, false}, {"", 6, false},
-        {nullptr, 6, false},   {"000001", 6, false},
+        {"000000", 6, true},   {"000000", 5, false}, {"000000", 7, false}, {"00000", 6, false},
+        {"0000000", 6, false}, {"", 6, false},       {nullptr, 6, false},  {"000001", 6, false},
     };
     Control({"attach"});
     for (const auto& c : cases) {

@@ -73,12 +73,12 @@ class ClockSetMoment : public RecorderClock, public ::testing::WithParamInterfac
 // the call: it is behind by the part of the second that had passed.
 TEST_P(ClockSetMoment, TheClockIsBehindByThePartOfTheSecondThatHadPassed) {
     const int64_t second = FloorSeconds(LocalWallMs()) + 1;
-    std::this_thread::sleep_for(std::chrono::milliseconds(second * kMsPerSecond + GetParam().intoTheSecondMs -
-                                                          LocalWallMs()));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(second * kMsPerSecond + GetParam().intoTheSecondMs - LocalWallMs()));
     const int64_t before = LocalWallMs();
     const std::tm sent = Calendar(FloorSeconds(before));
-    ASSERT_TRUE(set_time(sent.tm_year + 1900, sent.tm_mon + 1, sent.tm_mday, sent.tm_hour, sent.tm_min,
-                         sent.tm_sec));
+    ASSERT_TRUE(
+        set_time(sent.tm_year + 1900, sent.tm_mon + 1, sent.tm_mday, sent.tm_hour, sent.tm_min, sent.tm_sec));
     const int64_t after = LocalWallMs();
     const int64_t sentMs = FloorSeconds(before) * kMsPerSecond;
     const int64_t error = State().clockOffsetMs;

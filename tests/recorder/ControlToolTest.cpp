@@ -89,8 +89,8 @@ TEST(ControlArgs, BadCommandsAreNamed) {
 
 TEST(ControlArgs, UsageNamesEveryCommandAndField) {
     const std::string usage = ControlArgs::Usage();
-    for (const char* command : {"attach", "detach", "status", "set", "fail", "ignore", "delay",
-                                "journal", "reset"}) {
+    for (const char* command :
+         {"attach", "detach", "status", "set", "fail", "ignore", "delay", "journal", "reset"}) {
         EXPECT_NE(usage.find(std::string("  ") + command + " "), std::string::npos) << command;
     }
     for (const std::string& field : StateCodec::SettableFields()) {

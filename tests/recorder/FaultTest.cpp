@@ -122,17 +122,16 @@ TEST_P(IgnoredCall, AnswersTrueAndStoresNothingOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, IgnoredCall,
-    ::testing::Values(
-        IgnoreCase{"ListParameter", "set_Resolution", [] { return set_Resolution(2); },
-                   [](const RecorderState& s) { return s.params[param::Resolution] == 2; }},
-        IgnoreCase{"TimeZone", "set_Timezone_info", [] { return set_Timezone_info(3); },
-                   [](const RecorderState& s) { return s.timezone == 3; }},
-        IgnoreCase{"Numbers", "set_id", [] { return set_id("VR777-000777", 12); },
-                   [](const RecorderState& s) { return s.idText == "VR777-000777"; }},
-        IgnoreCase{"Clock", "set_time", [] { return set_time(2030, 6, 1, 8, 0, 0); },
-                   [](const RecorderState& s) { return s.ClockNow()[0] == 2030; }},
-        IgnoreCase{"Password", "alert_passwd", [] { return alert_passwd("Zx4Mn8", 6); },
-                   [](const RecorderState& s) { return s.password == "Zx4Mn8"; }}),
+    ::testing::Values(IgnoreCase{"ListParameter", "set_Resolution", [] { return set_Resolution(2); },
+                                 [](const RecorderState& s) { return s.params[param::Resolution] == 2; }},
+                      IgnoreCase{"TimeZone", "set_Timezone_info", [] { return set_Timezone_info(3); },
+                                 [](const RecorderState& s) { return s.timezone == 3; }},
+                      IgnoreCase{"Numbers", "set_id", [] { return set_id("VR777-000777", 12); },
+                                 [](const RecorderState& s) { return s.idText == "VR777-000777"; }},
+                      IgnoreCase{"Clock", "set_time", [] { return set_time(2030, 6, 1, 8, 0, 0); },
+                                 [](const RecorderState& s) { return s.ClockNow()[0] == 2030; }},
+                      IgnoreCase{"Password", "alert_passwd", [] { return alert_passwd("Zx4Mn8", 6); },
+                                 [](const RecorderState& s) { return s.password == "Zx4Mn8"; }}),
     ::testing::PrintToStringParamName());
 
 bool SetGps() { return set_Gps(1); }

@@ -142,9 +142,16 @@ TEST_F(RecorderMemory, SetIdNeedsATextThatFitsAndItsCharacterCount) {
         int32_t length;
         bool accepted;
     } cases[] = {
-        {"ABCDE-123456", 12, true}, {"ABCDE-123456", 13, false}, {"ABCDE-123456", 0, false},
-        {"ABCDE-123456", -1, false}, {"", 0, false},          {longest.c_str(), 49, true},
-        {tooLong.c_str(), 50, false}, {"\xc3\x84" "BCDE-123456", 12, true},
+        {"ABCDE-123456", 12, true},
+        {"ABCDE-123456", 13, false},
+        {"ABCDE-123456", 0, false},
+        {"ABCDE-123456", -1, false},
+        {"", 0, false},
+        {longest.c_str(), 49, true},
+        {tooLong.c_str(), 50, false},
+        {"\xc3\x84"
+         "BCDE-123456",
+         12, true},
     };
     for (const auto& c : cases) {
         const std::string before = State().idText;
@@ -198,10 +205,9 @@ TEST_F(RecorderMemory, TheClockRunsFromWhereItWasSet) {
 
 TEST_F(RecorderMemory, InvalidClockSetsChangeNothing) {
     const int32_t cases[][6] = {
-        {2024, 0, 1, 0, 0, 0},  {2024, 13, 1, 0, 0, 0}, {2023, 2, 29, 0, 0, 0},
-        {2024, 4, 31, 0, 0, 0}, {2024, 1, 0, 0, 0, 0},  {2024, 1, 1, 24, 0, 0},
-        {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, 60}, {1999, 12, 31, 0, 0, 0},
-        {2100, 1, 1, 0, 0, 0},  {-1, 1, 1, 0, 0, 0},    {2024, 1, 1, -1, 0, 0},
+        {2024, 0, 1, 0, 0, 0},   {2024, 13, 1, 0, 0, 0}, {2023, 2, 29, 0, 0, 0}, {2024, 4, 31, 0, 0, 0},
+        {2024, 1, 0, 0, 0, 0},   {2024, 1, 1, 24, 0, 0}, {2024, 1, 1, 0, 60, 0}, {2024, 1, 1, 0, 0, 60},
+        {1999, 12, 31, 0, 0, 0}, {2100, 1, 1, 0, 0, 0},  {-1, 1, 1, 0, 0, 0},    {2024, 1, 1, -1, 0, 0},
     };
     Control({"set", "clock_offset_ms", "1000"});
     for (const auto& c : cases) {

@@ -89,7 +89,9 @@ TEST_F(RecorderProcesses, TwoProcessesAtOnceLoseNoUpdate) {
 // A writer killed at any moment leaves either the state before or after its
 // write, complete.
 TEST_F(RecorderProcesses, AWriterKilledMidWriteLeavesACompleteState) {
-    const auto Version = [](uint64_t n) { return std::to_string(n) + std::string(StateCodec::kMaxTextBytes - 20, 'v'); };
+    const auto Version = [](uint64_t n) {
+        return std::to_string(n) + std::string(StateCodec::kMaxTextBytes - 20, 'v');
+    };
     std::mt19937 random(12345);
     uint64_t round = 0;
     for (int kill = 0; kill < 40; ++kill) {

@@ -38,8 +38,7 @@ TEST(StateCodec, EveryFieldSurvivesWriteAndRead) {
 TEST(StateCodec, EscapedTextsStayOnOneLine) {
     const std::string text = StateCodec::Serialise(Changed());
     EXPECT_NE(text.find("id_text=A\\x0aB\\\"C\\x01\\xff\n"), std::string::npos) << text;
-    EXPECT_EQ(textescape::Unescape("bad \\x4 and \\q and trailing \\"),
-              "bad \\x4 and \\q and trailing \\");
+    EXPECT_EQ(textescape::Unescape("bad \\x4 and \\q and trailing \\"), "bad \\x4 and \\q and trailing \\");
 }
 
 // A damaged file is read as far as it makes sense; the rest keeps its defaults.

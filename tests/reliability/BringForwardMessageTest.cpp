@@ -35,12 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"withToken", "raise kwin-42_TIME123\n", "kwin-42_TIME123"},
         ParseCase{"longestToken", "raise " + kLongestToken + "\n", kLongestToken},
         ParseCase{"tokenTooLong", "raise " + kLongestToken + "t\n", std::nullopt},
-        ParseCase{"noNewline", "raise", std::nullopt},
-        ParseCase{"empty", "", std::nullopt},
-        ParseCase{"newlineOnly", "\n", std::nullopt},
-        ParseCase{"otherVerb", "raisex\n", std::nullopt},
-        ParseCase{"upperCase", "RAISE\n", std::nullopt},
-        ParseCase{"emptyToken", "raise \n", std::nullopt},
+        ParseCase{"noNewline", "raise", std::nullopt}, ParseCase{"empty", "", std::nullopt},
+        ParseCase{"newlineOnly", "\n", std::nullopt}, ParseCase{"otherVerb", "raisex\n", std::nullopt},
+        ParseCase{"upperCase", "RAISE\n", std::nullopt}, ParseCase{"emptyToken", "raise \n", std::nullopt},
         ParseCase{"twoSpaces", "raise  token\n", std::nullopt},
         ParseCase{"twoTokens", "raise one two\n", std::nullopt},
         ParseCase{"controlByteInToken", "raise to\tken\n", std::nullopt},
@@ -67,13 +64,13 @@ TEST_P(FormatBringForward, SendsWhatTheReaderAccepts) {
     EXPECT_EQ(message->activationToken, GetParam().sentToken);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatBringForward,
-    ::testing::Values(FormatCase{"noToken", "", ""}, FormatCase{"token", "abc-123", "abc-123"},
-                      FormatCase{"longestToken", kLongestToken, kLongestToken},
-                      FormatCase{"tooLongTokenLeftOut", kLongestToken + "t", ""},
-                      FormatCase{"tokenWithSpaceLeftOut", "a b", ""},
-                      FormatCase{"tokenWithNewlineLeftOut", "a\nraise", ""}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Cases, FormatBringForward,
+                         ::testing::Values(FormatCase{"noToken", "", ""},
+                                           FormatCase{"token", "abc-123", "abc-123"},
+                                           FormatCase{"longestToken", kLongestToken, kLongestToken},
+                                           FormatCase{"tooLongTokenLeftOut", kLongestToken + "t", ""},
+                                           FormatCase{"tokenWithSpaceLeftOut", "a b", ""},
+                                           FormatCase{"tokenWithNewlineLeftOut", "a\nraise", ""}),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

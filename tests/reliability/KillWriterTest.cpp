@@ -63,9 +63,9 @@ TEST_F(KilledLangWriter, LeavesTheOldOrTheNewFileComplete) {
     int changed = 0;
     for (int round = 0; round < kKills; ++round) {
         CLangIni* lang = nullptr;
-        const pid_t writer = SpawnWriter(
-            [&] { return (lang = new CLangIni)->m_nLoadState == CLangIni::LoadState::Loaded; },
-            [&](uint32_t n) { lang->SaveLangSel(static_cast<int>(n % 2 + 1)); });
+        const pid_t writer =
+            SpawnWriter([&] { return (lang = new CLangIni)->m_nLoadState == CLangIni::LoadState::Loaded; },
+                        [&](uint32_t n) { lang->SaveLangSel(static_cast<int>(n % 2 + 1)); });
         KillAtRandom(writer, random);
         const std::string text = ReadFile(LangIniPath());
         const bool complete = text == LangFileWith(0) || text == LangFileWith(1) || text == LangFileWith(2);
@@ -91,11 +91,12 @@ TEST_F(KilledRecorderWriter, LeavesTheOldOrTheNewMemoryComplete) {
     const std::string statePath = StateStore(Dir()).StatePath();
     int changed = 0;
     for (int round = 0; round < kKills; ++round) {
-        const pid_t writer = SpawnWriter([] { return Open_Device() && Login(RecorderState::kDefaultPassword, 6); },
-                                         [](uint32_t n) {
-                                             set_Resolution(n % 4);
-                                             set_SoundVolume((n + 1) % 4);
-                                         });
+        const pid_t writer =
+            SpawnWriter([] { return Open_Device() && Login(RecorderState::kDefaultPassword, 6); },
+                        [](uint32_t n) {
+                            set_Resolution(n % 4);
+                            set_SoundVolume((n + 1) % 4);
+                        });
         const std::string before = ReadFile(statePath);
         KillAtRandom(writer, random);
         const std::string text = ReadFile(statePath);

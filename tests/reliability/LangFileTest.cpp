@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "CLangIni.h"
+#include "CaseName.h"
 #include "ProfileFile.h"
 #include "ProfileWriter.h"
-#include "CaseName.h"
 #include "TempWorkDir.h"
 
 namespace {
@@ -32,9 +32,9 @@ constexpr size_t kLongLineBytes = 1u << 20;
 
 // A small usable file: one language with two texts.
 std::string Core(const char* eol = "\n", bool finalNewline = true) {
-    const std::vector<std::string> lines = {"[LanguageType]", "0=English", "1=end", "[LanguageSel]",
-                                            "langsel=0",      "[English]", "0=Ready", "1=Connect",
-                                            "2=end"};
+    const std::vector<std::string> lines = {"[LanguageType]", "0=English", "1=end",
+                                            "[LanguageSel]",  "langsel=0", "[English]",
+                                            "0=Ready",        "1=Connect", "2=end"};
     std::string text;
     for (const std::string& line : lines) text += line + eol;
     if (!finalNewline) text.resize(text.size() - std::string(eol).size());
@@ -96,8 +96,14 @@ const FileCase kFileCases[] = {
      {"Re"}},
     // Not valid UTF-8: the whole file is read in the code page, Windows-1252 here.
     {"invalidUtf8",
-     [] { return std::string("[LanguageType]\n0=Fran\xE7" "ais\n1=end\n[Fran\xE7" "ais]\n0=Pr\xEAt\n1=\xC3\n2=end\n"); },
-     {"Fran\xE7" "ais"},
+     [] {
+         return std::string(
+             "[LanguageType]\n0=Fran\xE7"
+             "ais\n1=end\n[Fran\xE7"
+             "ais]\n0=Pr\xEAt\n1=\xC3\n2=end\n");
+     },
+     {"Fran\xE7"
+      "ais"},
      {"Pr\xEAt", "\xC3"}},
     // The last odd byte of a UTF-16 file is dropped.
     {"utf16LeOddByteCount", [] { return Utf16Le(Wide(Core("\r\n"))) + "X"; }, kCoreLanguages, kCoreTexts},

@@ -26,7 +26,9 @@ constexpr uid_t kThirdUser = 1;  // owns the file a group member saves
 constexpr char kAclText[] = "u::rw-,u:nobody:rw-,g::r--,m::rw-,o::---";
 constexpr char kAttribute[] = "user.velmora.origin";
 
-bool WriteSelection() { return ProfileWriter::WriteString(TempWorkDir::LangIniPath(), u"LanguageSel", u"langsel", u"2"); }
+bool WriteSelection() {
+    return ProfileWriter::WriteString(TempWorkDir::LangIniPath(), u"LanguageSel", u"langsel", u"2");
+}
 
 struct stat StatOf(const std::string& path) {
     struct stat info {};
@@ -119,7 +121,8 @@ bool GroupSharedFile() {
 
 bool AclAndAttribute() {
     const acl_t acl = acl_from_text(kAclText);
-    const bool set = acl != nullptr && acl_set_file(LangWrite::LangIniPath().c_str(), ACL_TYPE_ACCESS, acl) == 0;
+    const bool set =
+        acl != nullptr && acl_set_file(LangWrite::LangIniPath().c_str(), ACL_TYPE_ACCESS, acl) == 0;
     acl_free(acl);
     return set && setxattr(LangWrite::LangIniPath().c_str(), kAttribute, "station", 7, 0) == 0;
 }
@@ -152,7 +155,11 @@ const IdentityCase kIdentityCases[] = {
      .inPlace = true,
      .foreignTemporary = true},
     {.name = "staleTemporaryFileOfOurs",
-     .prepare = [] { LangWrite::WriteFile(LangWrite::LangIniPath() + ".tmp", "half"); return true; },
+     .prepare =
+         [] {
+             LangWrite::WriteFile(LangWrite::LangIniPath() + ".tmp", "half");
+             return true;
+         },
      .write = WriteSelection,
      .inPlace = false},
 };

@@ -97,9 +97,14 @@ TEST_P(Firmware, LabelShowsAtMostTheFiftyBytesOfTheBuffer) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Firmware,
     ::testing::Values(FirmwareCase{"fiftyBytesNoNul", std::string(50, 'F'), std::u16string(50, u'F')},
-                      FirmwareCase{"longerThanTheBuffer", std::string(49, 'G') + "HIJK", std::u16string(49, u'G') + u"H"},
+                      FirmwareCase{"longerThanTheBuffer", std::string(49, 'G') + "HIJK",
+                                   std::u16string(49, u'G') + u"H"},
                       // A byte that starts no character costs only itself, never the text.
-                      FirmwareCase{"byteNotInTheCodePage", "V\x81" "1", u"V\uFFFD" "1"}),
+                      FirmwareCase{"byteNotInTheCodePage",
+                                   "V\x81"
+                                   "1",
+                                   u"V\uFFFD"
+                                   "1"}),
     ::testing::PrintToStringParamName());
 
 // ---- Time zone and list indices far out of range -----------------------------

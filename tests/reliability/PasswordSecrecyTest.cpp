@@ -38,25 +38,30 @@ TEST_F(PasswordSecrecy, NoPasswordReachesAFileTheJournalOrStandardOutput) {
     TypeInto(Normal(), kOldPassword, QString::fromStdString(kFirstPassword));
     TypeInto(Normal(), kNewPassword, QString::fromStdString(kSecondPassword));
     TypeInto(Normal(), kConfirmPassword, QString::fromStdString(kSecondPassword));
-    EXPECT_EQ(Press(Normal(), kModify), std::vector<std::u16string>{Text(kFirstMessageText + kMsgPasswordChanged)});
+    EXPECT_EQ(Press(Normal(), kModify),
+              std::vector<std::u16string>{Text(kFirstMessageText + kMsgPasswordChanged)});
     Click(Normal(), 2022);
     EXPECT_TRUE(LogIn(kSecondPassword));
-    const std::string printed = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+    const std::string printed =
+        ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
 
     std::vector<std::pair<std::string, std::string>> outputs = {{"stdout+stderr", printed},
                                                                 {"status", Recorder({"status"})},
                                                                 {"journal", Recorder({"journal"})}};
     for (const auto& entry : fs::recursive_directory_iterator(WorkDir()))
-        if (entry.is_regular_file()) outputs.emplace_back(entry.path(), WithoutPasswordLine(entry.path(), ReadAll(entry.path())));
+        if (entry.is_regular_file())
+            outputs.emplace_back(entry.path(), WithoutPasswordLine(entry.path(), ReadAll(entry.path())));
     // The journal did see the calls, masked.
-    EXPECT_NE(outputs[2].second.find("alert_passwd(******, 6) -> true"), std::string::npos) << outputs[2].second;
+    EXPECT_NE(outputs[2].second.find("alert_passwd(******, 6) -> true"), std::string::npos)
+        << outputs[2].second;
     EXPECT_GT(outputs.size(), 5u);
     for (const auto& [where, text] : outputs) {
         for (const std::string& password : {kFirstPassword, kSecondPassword})
             EXPECT_EQ(text.find(password), std::string::npos) << password << " in " << where;
     }
     // The one allowed place does hold the new password.
-    EXPECT_NE(ReadAll(WorkDir() / ".recorder" / "state").find("password=" + kSecondPassword), std::string::npos);
+    EXPECT_NE(ReadAll(WorkDir() / ".recorder" / "state").find("password=" + kSecondPassword),
+              std::string::npos);
 }
 
 }  // namespace

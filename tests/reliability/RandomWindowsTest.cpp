@@ -30,28 +30,32 @@ constexpr int kAnswersPerStep = 8;
 constexpr int kMaxDelayMs = 20;
 
 const std::vector<int> kLoginButtons = {ids::login::kConnect, ids::login::kLogin, ids::login::kExit};
-const std::vector<int> kNormalButtons = {ids::normal::kGetTime,    ids::normal::kSetTime, ids::normal::kModify,
-                                         ids::normal::kSetId,      ids::normal::kEnterUDisk,
-                                         ids::normal::kSetting,    ids::normal::kReturn};
-const std::vector<int> kMoreButtons = {ids::more::kRestoreDefaults, ids::more::kReturn, ids::more::kSetAndReturn};
+const std::vector<int> kNormalButtons = {ids::normal::kGetTime,    ids::normal::kSetTime,
+                                         ids::normal::kModify,     ids::normal::kSetId,
+                                         ids::normal::kEnterUDisk, ids::normal::kSetting,
+                                         ids::normal::kReturn};
+const std::vector<int> kMoreButtons = {ids::more::kRestoreDefaults, ids::more::kReturn,
+                                       ids::more::kSetAndReturn};
 const std::vector<int> kLoginEdits = {ids::login::kPasswordEdit};
 const std::vector<int> kNormalEdits = {ids::normal::kOldPassword, ids::normal::kNewPassword,
                                        ids::normal::kConfirmPassword, ids::normal::kDeviceNumber,
                                        ids::normal::kOfficerNumber};
 const std::vector<int> kMoreBoxes = {
-    ids::more::kResolutionBox,   ids::more::kVideoSplitTimeBox,    ids::more::kGpsBox,
-    ids::more::kSoundVolumeBox,  ids::more::kVideoQualityBox,      ids::more::kInfraredBox,
-    ids::more::kRecordingWarningBox, ids::more::kLoopRecordBox,   ids::more::kVideoCodecFormatBox,
+    ids::more::kResolutionBox,       ids::more::kVideoSplitTimeBox, ids::more::kGpsBox,
+    ids::more::kSoundVolumeBox,      ids::more::kVideoQualityBox,   ids::more::kInfraredBox,
+    ids::more::kRecordingWarningBox, ids::more::kLoopRecordBox,     ids::more::kVideoCodecFormatBox,
     ids::more::kPreRecordingBox};
-const std::vector<std::string> kTypedTexts = {"000000", "", "   ", "12345", "1234567", "ABCDE", "654321",
-                                              "\xC3\x84\xC3\x96\xC3\x9C", " 000000 ", "AB-12"};
+const std::vector<std::string> kTypedTexts = {"000000",   "",      "   ",    "12345",
+                                              "1234567",  "ABCDE", "654321", "\xC3\x84\xC3\x96\xC3\x9C",
+                                              " 000000 ", "AB-12"};
 const std::vector<int> kKeys = {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_Space,
                                 Qt::Key_Left,   Qt::Key_Right,  Qt::Key_Up,  Qt::Key_Down};
-const std::vector<Answer> kAnswers = {Answer::Ok, Answer::Cancel, Answer::Enter, Answer::Escape, Answer::Close};
+const std::vector<Answer> kAnswers = {Answer::Ok, Answer::Cancel, Answer::Enter, Answer::Escape,
+                                      Answer::Close};
 const std::vector<std::string> kFaultModes = {"once", "3", "always", "clear"};
 const std::vector<std::string> kMalformedNumbers = {"4294967295", "100000", "2147483648", "99", "7"};
-const std::vector<std::string> kMalformedIds = {"", "ABC-123456", "ABCDEFGHIJKLMNOPQRSTUVWXYZ-1234567890", "-",
-                                                "VR001000001", "\x01\x02-\x7F"};
+const std::vector<std::string> kMalformedIds = {"",  "ABC-123456",  "ABCDEFGHIJKLMNOPQRSTUVWXYZ-1234567890",
+                                                "-", "VR001000001", "\x01\x02-\x7F"};
 const std::vector<std::string> kMalformedClocks = {"99999 13 0 -1 61 61", "0 0 0 0 0 0", "2024 2 30 25 0 0"};
 
 using Random = std::mt19937;
@@ -76,7 +80,8 @@ const std::vector<std::string>& RecorderNumberFields() {
 }
 
 std::vector<unsigned> SeedsToWalk() {
-    if (const char* seed = std::getenv(kSeedVariable)) return {static_cast<unsigned>(std::strtoul(seed, nullptr, 10))};
+    if (const char* seed = std::getenv(kSeedVariable))
+        return {static_cast<unsigned>(std::strtoul(seed, nullptr, 10))};
     return {std::begin(kSeeds), std::end(kSeeds)};
 }
 
@@ -147,15 +152,17 @@ std::string RandomWindows::ChangeLanguage(Random& random) {
 }
 
 std::string RandomWindows::DisturbRecorder(Random& random) {
-    const std::string function(PickOf(random, std::vector<recorder::FunctionInfo>(
-                                                  recorder::kFunctions.begin(), recorder::kFunctions.end()))
-                                   .name);
+    const std::string function(
+        PickOf(random,
+               std::vector<recorder::FunctionInfo>(recorder::kFunctions.begin(), recorder::kFunctions.end()))
+            .name);
     const int choice = Percent(random);
     std::vector<std::string> command;
     if (choice < 30) {
         command = {"fail", function, PickOf(random, kFaultModes)};
     } else if (choice < 55) {
-        command = {"delay", function, std::to_string(std::uniform_int_distribution<int>(0, kMaxDelayMs)(random))};
+        command = {"delay", function,
+                   std::to_string(std::uniform_int_distribution<int>(0, kMaxDelayMs)(random))};
     } else if (choice < 70) {
         command = {"set", PickOf(random, RecorderNumberFields()), PickOf(random, kMalformedNumbers)};
     } else if (choice < 80) {
@@ -163,7 +170,8 @@ std::string RandomWindows::DisturbRecorder(Random& random) {
     } else if (choice < 88) {
         command = {"set", "clock", PickOf(random, kMalformedClocks)};
     } else if (choice < 95) {
-        command = {"set", "firmware_version", std::string(std::uniform_int_distribution<size_t>(0, 80)(random), 'F')};
+        command = {"set", "firmware_version",
+                   std::string(std::uniform_int_distribution<size_t>(0, 80)(random), 'F')};
     } else {
         command = {"reset"};
     }
@@ -243,7 +251,8 @@ void RandomWindows::Walk(unsigned seed) {
             ModalLoops::ResetQuit();
         }
         const std::string broken = CheckState(prompts);
-        ASSERT_TRUE(broken.empty()) << "seed " << seed << ", after step " << step << ": " << broken << "\n" << trail;
+        ASSERT_TRUE(broken.empty()) << "seed " << seed << ", after step " << step << ": " << broken << "\n"
+                                    << trail;
     }
 }
 

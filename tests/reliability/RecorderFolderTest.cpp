@@ -72,7 +72,8 @@ const RefusedCase kRefusedCases[] = {
                 GiveToOtherUser(dir);
      },
      "not to you"},
-    {"writableByOthers", [](const std::string& dir, const std::string&) { return chmod(dir.c_str(), 0777) == 0; },
+    {"writableByOthers",
+     [](const std::string& dir, const std::string&) { return chmod(dir.c_str(), 0777) == 0; },
      "other users may write in it"},
     {"symbolicLink",
      [](const std::string& dir, const std::string& beside) {
@@ -82,7 +83,8 @@ const RefusedCase kRefusedCases[] = {
      "symbolic link"},
     {"regularFile",
      [](const std::string& dir, const std::string&) {
-         return rmdir(dir.c_str()) == 0 && FileDescriptor(open(dir.c_str(), O_WRONLY | O_CREAT, 0600)).IsOpen();
+         return rmdir(dir.c_str()) == 0 &&
+                FileDescriptor(open(dir.c_str(), O_WRONLY | O_CREAT, 0600)).IsOpen();
      },
      "not a folder"},
 };
@@ -97,7 +99,8 @@ TEST_P(RefusedRecorderFolder, AnswersNothingAndWritesNothing) {
     const std::string state = ReadFile(PathIn("state"));
     fs::remove_all(Dir());
     ASSERT_EQ(mkdir(Dir().c_str(), 0700), 0);
-    if (!GetParam().prepare(Dir(), Beside("private"))) GTEST_SKIP() << "needs root to make a file another user's";
+    if (!GetParam().prepare(Dir(), Beside("private")))
+        GTEST_SKIP() << "needs root to make a file another user's";
     const auto before = fs::exists(Dir()) && fs::is_directory(Dir()) ? ReadFile(PathIn("state.tmp")) : "";
 
     EXPECT_FALSE(Check_Device_state());

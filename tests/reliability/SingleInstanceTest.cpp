@@ -1,9 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -114,19 +114,19 @@ TEST_P(RuntimeFolder, OnlyAFolderOfOurOwnThatNobodyElseWritesIsUsed) {
     EXPECT_EQ(SingleInstance::Folder(), GetParam().used ? Runtime() : Shared());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RuntimeFolder,
-    ::testing::Values(FolderCase{"private", kNothing, true}, FolderCase{"readableByAll", kChmod(0755), true},
-                      FolderCase{"groupWritable", kChmod(0770), false},
-                      FolderCase{"otherWritable", kChmod(0703), false},
-                      FolderCase{"symlinkToOwnFolder",
-                                 [](const std::string& path) {
-                                     fs::rename(path, path + ".real");
-                                     fs::create_directory_symlink(path + ".real", path);
-                                 },
-                                 false},
-                      FolderCase{"ownedByAnotherUser", GiveToNobody, false}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Cases, RuntimeFolder,
+                         ::testing::Values(FolderCase{"private", kNothing, true},
+                                           FolderCase{"readableByAll", kChmod(0755), true},
+                                           FolderCase{"groupWritable", kChmod(0770), false},
+                                           FolderCase{"otherWritable", kChmod(0703), false},
+                                           FolderCase{"symlinkToOwnFolder",
+                                                      [](const std::string& path) {
+                                                          fs::rename(path, path + ".real");
+                                                          fs::create_directory_symlink(path + ".real", path);
+                                                      },
+                                                      false},
+                                           FolderCase{"ownedByAnotherUser", GiveToNobody, false}),
+                         ::testing::PrintToStringParamName());
 
 // Without XDG_RUNTIME_DIR, whatever another user left at the shared name: the
 // tool takes its private folder under the cache folder and still works.
@@ -173,25 +173,25 @@ TEST_P(SharedFolder, ATakenNameNeverStopsTheTool) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SharedFolder,
-    ::testing::Values(FolderCase{"free", kNothing, true}, FolderCase{"ownFolder", kFolderOf(kNothing, 0700), true},
-                      FolderCase{"ownFolderReadableByAll", kFolderOf(kNothing, 0755), true},
-                      FolderCase{"ownFolderWritableByAll", kFolderOf(kNothing, 0777), false},
-                      FolderCase{"folderOfAnotherUser", kFolderOf(GiveToNobody, 0700), false},
-                      FolderCase{"openFolderOfAnotherUser", kFolderOf(GiveToNobody, 01777), false},
-                      FolderCase{"ownFile", kFileOf(kNothing), false},
-                      FolderCase{"fileOfAnotherUser", kFileOf(GiveToNobody), false},
-                      FolderCase{"symlinkToOwnFolder", kSymlinkToOwnFolder, false},
-                      FolderCase{"symlinkOfAnotherUser",
-                                 [](const std::string& path) {
-                                     fs::create_directory_symlink("/", path);
-                                     GiveToNobody(path);
-                                 },
-                                 false},
-                      FolderCase{"danglingSymlink",
-                                 [](const std::string& path) { fs::create_symlink("/nonexistent", path); },
-                                 false},
-                      FolderCase{"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-                                 false}),
+    ::testing::Values(
+        FolderCase{"free", kNothing, true}, FolderCase{"ownFolder", kFolderOf(kNothing, 0700), true},
+        FolderCase{"ownFolderReadableByAll", kFolderOf(kNothing, 0755), true},
+        FolderCase{"ownFolderWritableByAll", kFolderOf(kNothing, 0777), false},
+        FolderCase{"folderOfAnotherUser", kFolderOf(GiveToNobody, 0700), false},
+        FolderCase{"openFolderOfAnotherUser", kFolderOf(GiveToNobody, 01777), false},
+        FolderCase{"ownFile", kFileOf(kNothing), false},
+        FolderCase{"fileOfAnotherUser", kFileOf(GiveToNobody), false},
+        FolderCase{"symlinkToOwnFolder", kSymlinkToOwnFolder, false},
+        FolderCase{"symlinkOfAnotherUser",
+                   [](const std::string& path) {
+                       fs::create_directory_symlink("/", path);
+                       GiveToNobody(path);
+                   },
+                   false},
+        FolderCase{"danglingSymlink",
+                   [](const std::string& path) { fs::create_symlink("/nonexistent", path); }, false},
+        FolderCase{"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                   false}),
     ::testing::PrintToStringParamName());
 
 TEST_F(SharedFolder, NoUsableFolderAtAllTakesNoLock) {

@@ -16,15 +16,27 @@ using ids::normal::kSetting;
 
 // Read and write messages of the advanced window, in the order of its calls.
 const std::vector<int> kReadsFromGps = {
-    kMsgGpsReadFailed,          kMsgSoundVolumeReadFailed,      kMsgVideoQualityReadFailed,
-    kMsgInfraredReadFailed,     kMsgRecordingWarningReadFailed, kMsgLoopRecordReadFailed,
-    kMsgVideoCodecFormatReadFailed, kMsgPreRecordingReadFailed, kMsgTimezoneReadFailed,
+    kMsgGpsReadFailed,
+    kMsgSoundVolumeReadFailed,
+    kMsgVideoQualityReadFailed,
+    kMsgInfraredReadFailed,
+    kMsgRecordingWarningReadFailed,
+    kMsgLoopRecordReadFailed,
+    kMsgVideoCodecFormatReadFailed,
+    kMsgPreRecordingReadFailed,
+    kMsgTimezoneReadFailed,
     kMsgFirmwareReadFailed,
 };
 const std::vector<int> kWritesFromGps = {
-    kMsgGpsWriteFailed,          kMsgSoundVolumeWriteFailed,      kMsgVideoQualityWriteFailed,
-    kMsgInfraredWriteFailed,     kMsgRecordingWarningWriteFailed, kMsgLoopRecordWriteFailed,
-    kMsgVideoCodecFormatWriteFailed, kMsgPreRecordingWriteFailed, kMsgTimezoneWriteFailed,
+    kMsgGpsWriteFailed,
+    kMsgSoundVolumeWriteFailed,
+    kMsgVideoQualityWriteFailed,
+    kMsgInfraredWriteFailed,
+    kMsgRecordingWarningWriteFailed,
+    kMsgLoopRecordWriteFailed,
+    kMsgVideoCodecFormatWriteFailed,
+    kMsgPreRecordingWriteFailed,
+    kMsgTimezoneWriteFailed,
     kMsgWriteFailed,
 };
 

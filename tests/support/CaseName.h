@@ -13,7 +13,7 @@ namespace testsupport {
 
 template <class Case>
 concept NamedCase = requires(const Case& c) {
-    { std::string_view(c.name) };
+    {std::string_view(c.name)};
 };
 
 template <NamedCase Case>

@@ -89,8 +89,9 @@ std::vector<std::string> ClippedTexts(CDialogEx& dialog) {
             const QRect need = metrics.boundingRect(QRect(0, 0, w->width(), 10000), Qt::TextWordWrap, text);
             fits = need.width() <= w->width() && need.height() <= w->height();
         }
-        if (!fits) clipped.push_back(std::to_string(dialog.TemplateId()) + "/" + std::to_string(c.id) + " \"" +
-                                     text.toStdString() + "\"");
+        if (!fits)
+            clipped.push_back(std::to_string(dialog.TemplateId()) + "/" + std::to_string(c.id) + " \"" +
+                              text.toStdString() + "\"");
     }
     return clipped;
 }
@@ -117,7 +118,8 @@ TEST_F(AccessibilityTest, BasicSettingsTabOrderIsTheTemplateOrder) {
     ASSERT_TRUE(login.Create(nullptr));
     CNormalSettingsDlg& normal = *login.NormalSettingsDlg();
     // Exit (2023) stays hidden and is passed over.
-    const std::vector<int> expected = {2008, 2009, 1001, 1002, 1003, 2014, 1004, 1005, 2019, 2020, 2021, 2022};
+    const std::vector<int> expected = {2008, 2009, 1001, 1002, 1003, 2014,
+                                       1004, 1005, 2019, 2020, 2021, 2022};
     EXPECT_EQ(TemplateTabStops(102), expected);
     EXPECT_EQ(TabOrder(normal), expected);
 }
@@ -127,8 +129,8 @@ TEST_F(AccessibilityTest, AdvancedSettingsTabOrderIsTheTemplateOrder) {
     ASSERT_TRUE(login.Create(nullptr));
     CMoreSettingDlg& more = *login.NormalSettingsDlg()->MoreSettingDlg();
     // The hidden Set (2034) and the hidden lists 1013 and 1017 are passed over.
-    const std::vector<int> expected = {2037, 2036, 1009, 1010, 1011, 1012, 1014, 1015,
-                                       1016, 1019, 1071, 1021, 1022};
+    const std::vector<int> expected = {2037, 2036, 1009, 1010, 1011, 1012, 1014,
+                                       1015, 1016, 1019, 1071, 1021, 1022};
     EXPECT_EQ(TemplateTabStops(130), expected);
     EXPECT_EQ(TabOrder(more), expected);
 }
@@ -187,7 +189,8 @@ TEST_F(AccessibilityTest, EnterOnAFocusedLinkOpensIt) {
     LinkRecordingAbout about(lang);
     ASSERT_TRUE(about.Create(nullptr));
     about.ShowWindow(SW_SHOW);
-    for (const auto& [id, target] : {std::pair{1065, u"www.tarvex.example"}, std::pair{1066, u"support@tarvex.example"}}) {
+    for (const auto& [id, target] :
+         {std::pair{1065, u"www.tarvex.example"}, std::pair{1066, u"support@tarvex.example"}}) {
         about.DlgItemWidget(id)->setFocus();
         PressKey(about, Qt::Key_Return);
         ASSERT_FALSE(about.opened.empty());

@@ -48,9 +48,9 @@ TEST_F(CautionTest, AnswersForEveryWayOfClosing) {
         bool expected;
     };
     const Case cases[] = {
-        {false, Answer::Ok, true},     {false, Answer::Enter, true},   {false, Answer::Escape, false},
-        {false, Answer::Close, false}, {true, Answer::Ok, true},       {true, Answer::Enter, true},
-        {true, Answer::Cancel, false}, {true, Answer::Escape, false},  {true, Answer::Close, false},
+        {false, Answer::Ok, true},     {false, Answer::Enter, true},  {false, Answer::Escape, false},
+        {false, Answer::Close, false}, {true, Answer::Ok, true},      {true, Answer::Enter, true},
+        {true, Answer::Cancel, false}, {true, Answer::Escape, false}, {true, Answer::Close, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Show(c.showCancel, c.answer), c.expected)

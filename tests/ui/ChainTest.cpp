@@ -11,7 +11,6 @@ namespace {
 
 class ChainTest : public UiTest {};
 
-
 }  // namespace
 
 TEST_F(ChainTest, LoginWindowStartsInStoredLanguageWithHiddenSettingsWindows) {
@@ -48,7 +47,11 @@ TEST_F(ChainTest, WindowsHaveTheirTemplateSizeInDialogUnits) {
     const QWidget* window = login.Widget();
     // 394 x 221 dialog units; the base units come from the dialog font.
     const QFontMetrics metrics(window->font());
-    const int baseX = (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int baseX =
+        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+             26 +
+         1) /
+        2;
     EXPECT_EQ(window->width(), (394 * baseX + 2) / 4);
     EXPECT_EQ(window->height(), (221 * metrics.height() + 4) / 8);
     login.DestroyWindow();
@@ -61,8 +64,7 @@ TEST_F(ChainTest, ExitDestroysLoginThenBasicThenAdvanced) {
     CVelmoraDlg login;
     RunModal(login, [&] { Click(login, ids::login::kExit); });
     CDialogEx::SetDestroyObserver(nullptr);
-    EXPECT_EQ(order,
-              (std::vector<int>{ids::login::kTemplate, ids::normal::kTemplate, ids::more::kTemplate}));
+    EXPECT_EQ(order, (std::vector<int>{ids::login::kTemplate, ids::normal::kTemplate, ids::more::kTemplate}));
     EXPECT_FALSE(login.IsWindow());
 }
 
@@ -74,8 +76,7 @@ TEST_F(ChainTest, CloseBoxDestroysTheSettingsWindowsThenTheLoginWindow) {
     const int result = RunModal(login, [&] { CloseBox(login); });
     CDialogEx::SetDestroyObserver(nullptr);
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(order,
-              (std::vector<int>{ids::normal::kTemplate, ids::more::kTemplate, ids::login::kTemplate}));
+    EXPECT_EQ(order, (std::vector<int>{ids::normal::kTemplate, ids::more::kTemplate, ids::login::kTemplate}));
 }
 
 TEST_F(ChainTest, EnterAndEscapeDoNothingInTheChainWindows) {

@@ -17,7 +17,8 @@ struct Placement {
 
 Placement PlacementOf(const CDialogEx& dialog) {
     const QWidget* widget = dialog.Widget();
-    return {widget->windowType(), widget->windowHandle() ? widget->windowHandle()->transientParent() : nullptr};
+    return {widget->windowType(),
+            widget->windowHandle() ? widget->windowHandle()->transientParent() : nullptr};
 }
 
 const QWindow* Handle(const CDialogEx& dialog) { return dialog.Widget()->windowHandle(); }
@@ -73,7 +74,8 @@ TEST_F(DesktopTest, TheAboutBoxBelongsToTheLoginWindow) {
         });
         about.DoModal();
         EXPECT_EQ(placement.type, loginShown ? Qt::Dialog : Qt::Window) << "login shown: " << loginShown;
-        EXPECT_EQ(placement.transientParent, loginShown ? Handle(Login()) : nullptr) << "login shown: " << loginShown;
+        EXPECT_EQ(placement.transientParent, loginShown ? Handle(Login()) : nullptr)
+            << "login shown: " << loginShown;
     }
 }
 

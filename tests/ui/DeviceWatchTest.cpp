@@ -22,8 +22,7 @@ constexpr int kMustComeMs = 20000;
 constexpr int kQuietMs = 1000;
 // For a case that lets the event loop turn between notifications on purpose:
 // only a stall of seconds could split them.
-constexpr DeviceWatch::Timing kLongSettle{std::chrono::milliseconds(2000),
-                                          std::chrono::milliseconds(60000)};
+constexpr DeviceWatch::Timing kLongSettle{std::chrono::milliseconds(2000), std::chrono::milliseconds(60000)};
 
 // The login window, counting the device-change messages it receives.
 class CountingLogin : public CVelmoraDlg {
@@ -76,8 +75,8 @@ protected:
     // The status line shows the text after a change, and no second change follows.
     void ExpectOneChangeShowing(const DeviceWatcher& watcher, const char* status) {
         const std::u16string wanted = U(status);
-        EXPECT_TRUE(ProcessUntil([&] { return m_login->deviceChanges > 0 && Status() == wanted; },
-                                 kMustComeMs));
+        EXPECT_TRUE(
+            ProcessUntil([&] { return m_login->deviceChanges > 0 && Status() == wanted; }, kMustComeMs));
         ProcessUntil([&] { return !watcher.Pending(); }, kMustComeMs);
         ProcessFor(kQuietMs);
         EXPECT_EQ(m_login->deviceChanges, 1);
@@ -95,8 +94,7 @@ struct WindowCase {
     const char* status;
 };
 
-class OneMessagePerChange : public DeviceWatchTest,
-                            public ::testing::WithParamInterface<WindowCase> {};
+class OneMessagePerChange : public DeviceWatchTest, public ::testing::WithParamInterface<WindowCase> {};
 
 TEST_P(OneMessagePerChange, StatusLineEndsOnTheChangesMessage) {
     const WindowCase& c = GetParam();

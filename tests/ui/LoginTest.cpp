@@ -18,11 +18,17 @@ using namespace ids::login;
 
 // The demo file's English message texts, by entry.
 std::u16string Msg(int n) {
-    static const char* const texts[] = {
-        "Recorder attached.", "No recorder attached!", "Please connect the recorder first.",
-        "Recorder connected.", "Connecting the recorder failed.", "The recorder was removed!",
-        "Login succeeded.", "Login failed. Check the password.", "Please log in again.",
-        "Please enter the password.", "Caution"};
+    static const char* const texts[] = {"Recorder attached.",
+                                        "No recorder attached!",
+                                        "Please connect the recorder first.",
+                                        "Recorder connected.",
+                                        "Connecting the recorder failed.",
+                                        "The recorder was removed!",
+                                        "Login succeeded.",
+                                        "Login failed. Check the password.",
+                                        "Please log in again.",
+                                        "Please enter the password.",
+                                        "Caution"};
     return U(texts[n]);
 }
 
@@ -79,13 +85,23 @@ TEST_F(LoginTest, ConnectAndLoginInEveryState) {
     const Case cases[] = {
         {.what = "connect while absent", .attached = false, .connect = true, .message = kMsgAbsent},
         {.what = "connect", .attached = true, .connect = true, .message = kMsgOpened},
-        {.what = "connect refused", .attached = true, .connect = true, .failFunction = "Open_Device",
+        {.what = "connect refused",
+         .attached = true,
+         .connect = true,
+         .failFunction = "Open_Device",
          .message = kMsgOpenFailed},
         {.what = "login while absent", .attached = false, .password = "000000", .message = kMsgAbsent},
         {.what = "login before connect", .attached = true, .password = "000000", .message = kMsgNotOpened},
-        {.what = "login", .attached = true, .connect = true, .password = "000000", .message = kMsgLoggedIn,
+        {.what = "login",
+         .attached = true,
+         .connect = true,
+         .password = "000000",
+         .message = kMsgLoggedIn,
          .loggedIn = true},
-        {.what = "wrong password", .attached = true, .connect = true, .password = "123456",
+        {.what = "wrong password",
+         .attached = true,
+         .connect = true,
+         .password = "123456",
          .message = kMsgLoginFailed},
     };
     for (const Case& c : cases) {
@@ -177,13 +193,12 @@ TEST_P(PasswordTrimTest, UnicodeWhiteSpaceIsTrimmedInEveryLocale) {
     EXPECT_EQ(login.Password(), u"1234");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spaces, PasswordTrimTest,
-    ::testing::Values(TrimCase{"IdeographicSpaceInC", "C", u"\u30001234\u2003"},
-                      TrimCase{"NoBreakSpaceInUtf8", "C.UTF-8", u"\u00A01234\u202F"},
-                      TrimCase{"NextLineAndTabInC", "C", u"\u0085\t1234"},
-                      TrimCase{"LineSeparatorInUtf8", "C.UTF-8", u"1234\u2028\u205F"}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Spaces, PasswordTrimTest,
+                         ::testing::Values(TrimCase{"IdeographicSpaceInC", "C", u"\u30001234\u2003"},
+                                           TrimCase{"NoBreakSpaceInUtf8", "C.UTF-8", u"\u00A01234\u202F"},
+                                           TrimCase{"NextLineAndTabInC", "C", u"\u0085\t1234"},
+                                           TrimCase{"LineSeparatorInUtf8", "C.UTF-8", u"1234\u2028\u205F"}),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(LoginTest, DeviceChangesFollowTheRecorder) {
     CVelmoraDlg& login = Start();
@@ -256,8 +271,10 @@ TEST_F(LoginTest, UnwritableFileKeepsTheOldLanguage) {
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     ChooseComboItem(login, kLangCombo, 1);
     std::filesystem::permissions(LangFile().parent_path(), std::filesystem::perms::owner_all);
-    std::filesystem::permissions(LangFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    if (ReadLangFile().find("langsel=1") != std::string::npos) GTEST_SKIP() << "running with rights to write anyway";
+    std::filesystem::permissions(LangFile(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    if (ReadLangFile().find("langsel=1") != std::string::npos)
+        GTEST_SKIP() << "running with rights to write anyway";
     EXPECT_EQ(login.GetDlgItemText(kConnect), U("Connect device"));
 }
 

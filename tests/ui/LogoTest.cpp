@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kBlue = 0xFF0000FF;
 
-
 class LogoTest : public UiTest {
 protected:
     void SetUp() override {
@@ -181,7 +180,8 @@ TEST_F(LogoTest, HugeDeclaredSizesAreRefused) {
 
 // A 24-megapixel camera photo of more than 10 MB shows, decoded at a reduced scale.
 TEST_F(LogoTest, LargePhotoShowsDecodedAtTheBannersScale) {
-    const std::string photo = JpegSamples::Halves({.width = 6000, .height = 4000, .quality = 95, .noise = 60});
+    const std::string photo =
+        JpegSamples::Halves({.width = 6000, .height = 4000, .quality = 95, .noise = 60});
     ASSERT_GT(photo.size(), 10u << 20);
     WriteLogo(photo);
     EXPECT_TRUE(HasPictureColours(GrabBanner()));

@@ -40,25 +40,26 @@ struct Param {
     int Count() const { return param::kRanges[row].count; }
 };
 
-const Param kResolution{param::Resolution, kResolutionBox, "get_Resolution", "set_Resolution",
-                        kMsgResolutionReadFailed, kMsgResolutionWriteFailed};
-const Param kSplitTime{param::VideoSplitTime, kVideoSplitTimeBox, "get_VideoSplitTime", "set_VideoSplitTime",
-                       kMsgVideoSplitTimeReadFailed, kMsgVideoSplitTimeWriteFailed};
+const Param kResolution{param::Resolution, kResolutionBox,           "get_Resolution",
+                        "set_Resolution",  kMsgResolutionReadFailed, kMsgResolutionWriteFailed};
+const Param kSplitTime{param::VideoSplitTime, kVideoSplitTimeBox,           "get_VideoSplitTime",
+                       "set_VideoSplitTime",  kMsgVideoSplitTimeReadFailed, kMsgVideoSplitTimeWriteFailed};
 const Param kGps{param::Gps, kGpsBox, "get_Gps", "set_Gps", kMsgGpsReadFailed, kMsgGpsWriteFailed};
-const Param kVolume{param::SoundVolume, kSoundVolumeBox, "get_SoundVolume", "set_SoundVolume",
-                    kMsgSoundVolumeReadFailed, kMsgSoundVolumeWriteFailed};
-const Param kQuality{param::VideoQuality, kVideoQualityBox, "get_Video_quality", "set_Video_quality",
-                     kMsgVideoQualityReadFailed, kMsgVideoQualityWriteFailed};
-const Param kInfrared{param::Infrared, kInfraredBox, "get_Infrared", "set_Infrared",
-                      kMsgInfraredReadFailed, kMsgInfraredWriteFailed};
-const Param kWarning{param::RecordingWarning, kRecordingWarningBox, "get_Recording_warning", "set_Recording_warning",
+const Param kVolume{param::SoundVolume, kSoundVolumeBox,           "get_SoundVolume",
+                    "set_SoundVolume",  kMsgSoundVolumeReadFailed, kMsgSoundVolumeWriteFailed};
+const Param kQuality{param::VideoQuality, kVideoQualityBox,           "get_Video_quality",
+                     "set_Video_quality", kMsgVideoQualityReadFailed, kMsgVideoQualityWriteFailed};
+const Param kInfrared{param::Infrared, kInfraredBox,           "get_Infrared",
+                      "set_Infrared",  kMsgInfraredReadFailed, kMsgInfraredWriteFailed};
+const Param kWarning{param::RecordingWarning,        kRecordingWarningBox,
+                     "get_Recording_warning",        "set_Recording_warning",
                      kMsgRecordingWarningReadFailed, kMsgRecordingWarningWriteFailed};
-const Param kLoop{param::LoopRecord, kLoopRecordBox, "get_loop_record", "set_loop_record",
-                  kMsgLoopRecordReadFailed, kMsgLoopRecordWriteFailed};
-const Param kCodec{param::VideoCodecFormat, kVideoCodecFormatBox, "get_video_codec_format", "set_video_codec_format",
-                   kMsgVideoCodecFormatReadFailed, kMsgVideoCodecFormatWriteFailed};
-const Param kPreRecord{param::PreRecording, kPreRecordingBox, "get_pre_record", "set_pre_record",
-                       kMsgPreRecordingReadFailed, kMsgPreRecordingWriteFailed};
+const Param kLoop{param::LoopRecord, kLoopRecordBox,           "get_loop_record",
+                  "set_loop_record", kMsgLoopRecordReadFailed, kMsgLoopRecordWriteFailed};
+const Param kCodec{param::VideoCodecFormat,  kVideoCodecFormatBox,           "get_video_codec_format",
+                   "set_video_codec_format", kMsgVideoCodecFormatReadFailed, kMsgVideoCodecFormatWriteFailed};
+const Param kPreRecord{param::PreRecording, kPreRecordingBox,           "get_pre_record",
+                       "set_pre_record",    kMsgPreRecordingReadFailed, kMsgPreRecordingWriteFailed};
 
 // Listings name a parameter by its getter.
 void PrintTo(const Param& p, std::ostream* out) { *out << p.get; }
@@ -147,7 +148,8 @@ protected:
     void SetItemCount(const std::string& section, int count) {
         std::string content = ReadLangFile();
         std::smatch number;
-        ASSERT_TRUE(std::regex_search(content, number, std::regex("\\[" + section + "\\]\\s*item_num=(-?[0-9]+)")))
+        ASSERT_TRUE(
+            std::regex_search(content, number, std::regex("\\[" + section + "\\]\\s*item_num=(-?[0-9]+)")))
             << section;
         content.replace(static_cast<size_t>(number.position(1)), static_cast<size_t>(number.length(1)),
                         std::to_string(count));
@@ -220,14 +222,13 @@ TEST_P(TimezoneReadTest, SliderAndLabelFollowTheRecordersValue) {
     EXPECT_EQ(More().GetDlgItemText(kTimezoneLabel), U(c.label));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, TimezoneReadTest,
-    ::testing::Values(TimezoneReadCase{"Lowest", "0", -12, "-12", {}},
-                      TimezoneReadCase{"Utc", "12", 0, " 0", {}},
-                      TimezoneReadCase{"Highest", "24", 12, "12", {}},
-                      TimezoneReadCase{"AboveRange", "25", 8, " 8", {31}},
-                      TimezoneReadCase{"AllBitsSet", "-1", 8, " 8", {31}}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Values, TimezoneReadTest,
+                         ::testing::Values(TimezoneReadCase{"Lowest", "0", -12, "-12", {}},
+                                           TimezoneReadCase{"Utc", "12", 0, " 0", {}},
+                                           TimezoneReadCase{"Highest", "24", 12, "12", {}},
+                                           TimezoneReadCase{"AboveRange", "25", 8, " 8", {31}},
+                                           TimezoneReadCase{"AllBitsSet", "-1", 8, " 8", {31}}),
+                         ::testing::PrintToStringParamName());
 
 struct SliderCase {
     const char* name;
@@ -315,7 +316,8 @@ TEST_P(FirmwareTextTest, LabelKeepsEveryConvertibleCharacter) {
 INSTANTIATE_TEST_SUITE_P(
     CodeSets, FirmwareTextTest,
     ::testing::Values(FirmwareTextCase{"Latin1ByteUnderUtf8", "UTF-8", "VR-caf\xE9 1.0", u"VR-caf\uFFFD 1.0"},
-                      FirmwareTextCase{"Latin1ByteUnder1252", "WINDOWS-1252", "VR-caf\xE9 1.0", u"VR-caf\u00E9 1.0"},
+                      FirmwareTextCase{"Latin1ByteUnder1252", "WINDOWS-1252", "VR-caf\xE9 1.0",
+                                       u"VR-caf\u00E9 1.0"},
                       FirmwareTextCase{"UndefinedBytesUnder1252", "WINDOWS-1252", "V\x81\x8D\x8F\x90\x9D",
                                        u"V\u0081\u008D\u008F\u0090\u009D"}),
     ::testing::PrintToStringParamName());
@@ -386,8 +388,8 @@ TEST_P(SecondGroupTest, CountDisablesTheBoxAndASmallerValueEnablesIt) {
     // A disabled box is written like the others, with what it shows.
     const size_t mark = JournalEnd();
     Press(kSetAndReturn);
-    EXPECT_TRUE(OnlyCall(mark, c.param.set).starts_with(std::string(c.param.set) + "(" +
-                                                        std::to_string(c.selection) + ")"));
+    EXPECT_TRUE(OnlyCall(mark, c.param.set)
+                    .starts_with(std::string(c.param.set) + "(" + std::to_string(c.selection) + ")"));
     ExpectReturned();
 }
 
@@ -397,11 +399,20 @@ INSTANTIATE_TEST_SUITE_P(
         SecondGroupCase{"LoopBelowCount", kLoop, {{"loop_record", "0"}}, true, 0},
         SecondGroupCase{"CodecAtCount", kCodec, {{"video_codec_format", "2"}}, false, -1},
         SecondGroupCase{"PreRecordAboveCount", kPreRecord, {{"pre_record", "3"}}, true, -1},
-        SecondGroupCase{"CodecAtCountThenBelow", kCodec, {{"video_codec_format", "2"}, {"video_codec_format", "1"}}, true, 1},
-        SecondGroupCase{"PreRecordBelowThenAtCount", kPreRecord, {{"pre_record", "1"}, {"pre_record", "2"}}, false, 1},
+        SecondGroupCase{"CodecAtCountThenBelow",
+                        kCodec,
+                        {{"video_codec_format", "2"}, {"video_codec_format", "1"}},
+                        true,
+                        1},
+        SecondGroupCase{
+            "PreRecordBelowThenAtCount", kPreRecord, {{"pre_record", "1"}, {"pre_record", "2"}}, false, 1},
         SecondGroupCase{"LoopBelowThenAbove", kLoop, {{"loop_record", "0"}, {"loop_record", "9"}}, true, 0},
         SecondGroupCase{"LoopUnsupported", kLoop, {{"loop_record_supported", "0"}}, false, -1},
-        SecondGroupCase{"LoopUnsupportedThenSupported", kLoop, {{"loop_record_supported", "0"}, {"loop_record_supported", "1"}}, true, 1}),
+        SecondGroupCase{"LoopUnsupportedThenSupported",
+                        kLoop,
+                        {{"loop_record_supported", "0"}, {"loop_record_supported", "1"}},
+                        true,
+                        1}),
     ::testing::PrintToStringParamName());
 
 class SecondGroupNeverReadTest : public MoreSettingsTest, public ::testing::WithParamInterface<Param> {};
@@ -536,12 +547,12 @@ TEST_F(MoreSettingsTest, EveryCallFailingGivesEachReadAndWriteMessageInOrder) {
     EXPECT_EQ(More().GetDlgItemText(kFirmwareLabel), u"");
 
     const size_t mark = JournalEnd();
-    EXPECT_EQ(Press(kSetAndReturn), Messages({kMsgResolutionWriteFailed, kMsgVideoSplitTimeWriteFailed,
-                                              kMsgGpsWriteFailed, kMsgSoundVolumeWriteFailed,
-                                              kMsgVideoQualityWriteFailed, kMsgInfraredWriteFailed,
-                                              kMsgRecordingWarningWriteFailed, kMsgLoopRecordWriteFailed,
-                                              kMsgVideoCodecFormatWriteFailed, kMsgPreRecordingWriteFailed,
-                                              kMsgTimezoneWriteFailed, kMsgWriteFailed}));
+    EXPECT_EQ(Press(kSetAndReturn),
+              Messages({kMsgResolutionWriteFailed, kMsgVideoSplitTimeWriteFailed, kMsgGpsWriteFailed,
+                        kMsgSoundVolumeWriteFailed, kMsgVideoQualityWriteFailed, kMsgInfraredWriteFailed,
+                        kMsgRecordingWarningWriteFailed, kMsgLoopRecordWriteFailed,
+                        kMsgVideoCodecFormatWriteFailed, kMsgPreRecordingWriteFailed, kMsgTimezoneWriteFailed,
+                        kMsgWriteFailed}));
     ExpectReturned();
     // First-group boxes write their first item, second-group boxes nothing selected.
     for (const Param& p : kAllParams) {
@@ -561,7 +572,8 @@ TEST_F(MoreSettingsTest, FailedReadsKeepWhatAnEarlierOpeningShowed) {
     EXPECT_EQ(firmware, U(Memory("firmware_version").c_str()));
     ReturnConfirmed();
 
-    for (const char* function : {"get_Resolution", "get_loop_record", "get_Timezone_info", "get_firmware_version"}) {
+    for (const char* function :
+         {"get_Resolution", "get_loop_record", "get_Timezone_info", "get_firmware_version"}) {
         Recorder({"fail", function, "once"});
     }
     EXPECT_EQ(Open(), Messages({kMsgResolutionReadFailed, kMsgLoopRecordReadFailed, kMsgTimezoneReadFailed,
@@ -593,13 +605,14 @@ TEST_P(WriteFailureTest, EachFailedWriteSpeaksAndTheSummaryFollows) {
     EXPECT_EQ(Calls(mark, "set_").size(), kAllParams.size() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, WriteFailureTest,
-    ::testing::Values(WriteFailureCase{"None", {}, {26}},
-                      WriteFailureCase{"OnlyTimezone", {"set_Timezone_info"}, {30, 27}},
-                      WriteFailureCase{"OnlyGps", {"set_Gps"}, {16, 27}},
-                      WriteFailureCase{"CodecAndTimezone", {"set_video_codec_format", "set_Timezone_info"}, {1, 30, 27}}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Failures, WriteFailureTest,
+                         ::testing::Values(WriteFailureCase{"None", {}, {26}},
+                                           WriteFailureCase{"OnlyTimezone", {"set_Timezone_info"}, {30, 27}},
+                                           WriteFailureCase{"OnlyGps", {"set_Gps"}, {16, 27}},
+                                           WriteFailureCase{"CodecAndTimezone",
+                                                            {"set_video_codec_format", "set_Timezone_info"},
+                                                            {1, 30, 27}}),
+                         ::testing::PrintToStringParamName());
 
 // --- Returning to the basic window ---------------------------------------------
 
@@ -656,15 +669,16 @@ TEST_P(ReturnTest, QuestionDecidesWhetherTheBasicWindowComesBackRefreshed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReturnTest,
-    ::testing::Values(ReturnCase{"ReturnConfirmed", false, Question::Kept, Answer::Ok, true},
-                      ReturnCase{"ReturnCancelled", false, Question::Kept, Answer::Cancel, false},
-                      ReturnCase{"CloseBoxConfirmed", true, Question::Kept, Answer::Ok, true},
-                      ReturnCase{"CloseBoxCancelled", true, Question::Kept, Answer::Cancel, false},
-                      ReturnCase{"EmptyQuestionIsAskedAndCancelled", false, Question::WrittenEmpty, Answer::Cancel, false},
-                      ReturnCase{"EmptyQuestionIsAskedAndConfirmed", true, Question::WrittenEmpty, Answer::Ok, true},
-                      ReturnCase{"DroppedKeyIsAskedEmpty", false, Question::KeyDropped, Answer::Cancel, false},
-                      ReturnCase{"ReturnWithoutQuestionText", false, Question::Missing, Answer::Cancel, true},
-                      ReturnCase{"CloseBoxWithoutQuestionText", true, Question::Missing, Answer::Cancel, true}),
+    ::testing::Values(
+        ReturnCase{"ReturnConfirmed", false, Question::Kept, Answer::Ok, true},
+        ReturnCase{"ReturnCancelled", false, Question::Kept, Answer::Cancel, false},
+        ReturnCase{"CloseBoxConfirmed", true, Question::Kept, Answer::Ok, true},
+        ReturnCase{"CloseBoxCancelled", true, Question::Kept, Answer::Cancel, false},
+        ReturnCase{"EmptyQuestionIsAskedAndCancelled", false, Question::WrittenEmpty, Answer::Cancel, false},
+        ReturnCase{"EmptyQuestionIsAskedAndConfirmed", true, Question::WrittenEmpty, Answer::Ok, true},
+        ReturnCase{"DroppedKeyIsAskedEmpty", false, Question::KeyDropped, Answer::Cancel, false},
+        ReturnCase{"ReturnWithoutQuestionText", false, Question::Missing, Answer::Cancel, true},
+        ReturnCase{"CloseBoxWithoutQuestionText", true, Question::Missing, Answer::Cancel, true}),
     ::testing::PrintToStringParamName());
 
 class ReturnAfterSetTest : public MoreSettingsTest, public ::testing::WithParamInterface<bool> {};
@@ -740,7 +754,8 @@ TEST_F(MoreSettingsTest, EveryChangedParameterIsWrittenShownAgainAndKept) {
     for (size_t i = 0; i < kAllParams.size(); ++i) {
         const Param& p = kAllParams[i];
         EXPECT_EQ(More().ComboGetCurSel(p.box), chosen[i]) << p.Field();
-        EXPECT_EQ(More().ComboGetItemText(p.box, chosen[i]), Text(param::kRanges[p.row].firstText + chosen[i]))
+        EXPECT_EQ(More().ComboGetItemText(p.box, chosen[i]),
+                  Text(param::kRanges[p.row].firstText + chosen[i]))
             << p.Field();
     }
     EXPECT_EQ(More().SliderGetPos(kSlider), -5);

@@ -180,7 +180,8 @@ TEST_P(SetTime, SendsThePcTimeAndShowsItBeforeReporting) {
 
     PromptDriver prompts;
     std::vector<std::u16string> fieldAtPrompt;
-    prompts.OnEachPrompt([&](const SeenPrompt&) { fieldAtPrompt.push_back(normal.GetDlgItemText(kClockField)); });
+    prompts.OnEachPrompt(
+        [&](const SeenPrompt&) { fieldAtPrompt.push_back(normal.GetDlgItemText(kClockField)); });
     const std::time_t before = std::time(nullptr);
     Click(normal, kSetTime);
     const std::time_t after = std::time(nullptr);
@@ -196,7 +197,8 @@ TEST_P(SetTime, SendsThePcTimeAndShowsItBeforeReporting) {
     const std::time_t sent = ParseClock(fieldAtPrompt[0]);
     EXPECT_GE(sent, before);
     EXPECT_LE(sent, after);
-    const std::time_t recorderNow = ParseClock(QString::fromStdString(RecorderField("clock_now")).toStdU16String());
+    const std::time_t recorderNow =
+        ParseClock(QString::fromStdString(RecorderField("clock_now")).toStdU16String());
     EXPECT_LE(std::llabs(static_cast<long long>(recorderNow - sent)), 2);
 }
 
@@ -256,10 +258,12 @@ INSTANTIATE_TEST_SUITE_P(
         PasswordCase{"wrongOldBeatsConfirmation", "qqqqqq", "xyz789", "rrrrrr", false, 104, kLoginPassword},
         PasswordCase{"oldComparedWithCase", "abc123", "xyz789", "xyz789", false, 104, kLoginPassword},
         // Rule 3: before the confirmation is looked at.
-        PasswordCase{"newEqualsOldBeatsConfirmation", "Abc123", "Abc123", "xyz789", false, 105, kLoginPassword},
+        PasswordCase{"newEqualsOldBeatsConfirmation", "Abc123", "Abc123", "xyz789", false, 105,
+                     kLoginPassword},
         // Rule 4.
         PasswordCase{"confirmationDiffers", "Abc123", "xyz789", "xyz780", false, 106, kLoginPassword},
-        PasswordCase{"confirmationComparedWithCase", "Abc123", "xyz789", "XYZ789", false, 106, kLoginPassword},
+        PasswordCase{"confirmationComparedWithCase", "Abc123", "xyz789", "XYZ789", false, 106,
+                     kLoginPassword},
         // The recorder's answer.
         PasswordCase{"changed", "Abc123", "xyz789", "xyz789", false, 107, "xyz789"},
         PasswordCase{"newDiffersOnlyInCase", "Abc123", "ABC123", "ABC123", false, 107, "ABC123"},
@@ -402,7 +406,8 @@ TEST_P(OpenSetting, HandsOverUnlessTheAdvancedReadStopsWithAnError) {
 // An "end" at 256 leaves the advanced window without any message of its own.
 INSTANTIATE_TEST_SUITE_P(Cases, OpenSetting,
                          ::testing::Values(SettingCase{"shown", 0, "", true},
-                                           SettingCase{"readStopsWithError", 256, "get_firmware_version", false}),
+                                           SettingCase{"readStopsWithError", 256, "get_firmware_version",
+                                                       false}),
                          ::testing::PrintToStringParamName());
 
 // ---- Leaving and coming back ----------------------------------------------------------
@@ -478,7 +483,8 @@ TEST_F(NormalSettingsTest, EditsTakeAtMostFiveAndSixCharacters) {
         const char16_t* kept;
     };
     const std::vector<Limit> limits = {
-        {kDeviceNumber, u"abcde"}, {kOfficerNumber, u"abcdef"}, {kOldPassword, u"abcdef"}, {kNewPassword, u"abcdef"}, {kConfirmPassword, u"abcdef"},
+        {kDeviceNumber, u"abcde"}, {kOfficerNumber, u"abcdef"},   {kOldPassword, u"abcdef"},
+        {kNewPassword, u"abcdef"}, {kConfirmPassword, u"abcdef"},
     };
     CNormalSettingsDlg& normal = LogIn();
     for (const Limit& limit : limits) {

@@ -16,7 +16,8 @@ using testsupport::PrintTo;
 // A window whose system-menu handler fails the way the case says.
 class FailingDialog : public CDialogEx {
 public:
-    explicit FailingDialog(std::function<void()> fail) : CDialogEx(CAboutDlg::kTemplateId), m_fail(std::move(fail)) {}
+    explicit FailingDialog(std::function<void()> fail)
+        : CDialogEx(CAboutDlg::kTemplateId), m_fail(std::move(fail)) {}
 
 protected:
     void OnSysCommand(unsigned) override { m_fail(); }

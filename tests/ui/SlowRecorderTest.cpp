@@ -102,8 +102,10 @@ protected:
     static std::vector<std::unique_ptr<QEvent>> SecondPress(QPushButton& button, Input input) {
         std::vector<std::unique_ptr<QEvent>> events;
         if (input == Input::Space) {
-            events.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
-            events.push_back(std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+            events.push_back(
+                std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+            events.push_back(
+                std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
             return events;
         }
         const QPointF at = button.rect().center();
@@ -127,7 +129,8 @@ TEST_P(StaleInput, ActsOnlyOnAWindowThatIsStillShown) {
     WhileWaiting(
         c.delayed,
         [&] {
-            for (std::unique_ptr<QEvent>& event : second) QCoreApplication::postEvent(button, event.release());
+            for (std::unique_ptr<QEvent>& event : second)
+                QCoreApplication::postEvent(button, event.release());
         },
         [&] { Click(window, c.button); });
     ProcessEvents();
@@ -138,12 +141,14 @@ TEST_P(StaleInput, ActsOnlyOnAWindowThatIsStillShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StaleInput,
-    ::testing::Values(
-        StaleInputCase{"spaceOnSettingWhileReadingAll", Start::Basic, ids::normal::kSetting, "get_Gps", Input::Space, true},
-        StaleInputCase{"clickOnSettingWhileReadingAll", Start::Basic, ids::normal::kSetting, "get_Gps", Input::Click, true},
-        StaleInputCase{"clickOnLoginWhileLoggingIn", Start::Login, ids::login::kLogin, "Login", Input::Click, true},
-        StaleInputCase{"spaceOnGetTimeWhileReadingTheClock", Start::Basic, ids::normal::kGetTime, "get_time",
-                       Input::Space, false}),
+    ::testing::Values(StaleInputCase{"spaceOnSettingWhileReadingAll", Start::Basic, ids::normal::kSetting,
+                                     "get_Gps", Input::Space, true},
+                      StaleInputCase{"clickOnSettingWhileReadingAll", Start::Basic, ids::normal::kSetting,
+                                     "get_Gps", Input::Click, true},
+                      StaleInputCase{"clickOnLoginWhileLoggingIn", Start::Login, ids::login::kLogin, "Login",
+                                     Input::Click, true},
+                      StaleInputCase{"spaceOnGetTimeWhileReadingTheClock", Start::Basic,
+                                     ids::normal::kGetTime, "get_time", Input::Space, false}),
     ::testing::PrintToStringParamName());
 
 int OverrideShape() {
@@ -157,8 +162,8 @@ struct BusyCase {
     Start start;
     int button;
     const char* delayed;
-    bool fails;    // the delayed call answers false
-    int prompts;   // prompts the press brings up after the call
+    bool fails;   // the delayed call answers false
+    int prompts;  // prompts the press brings up after the call
 };
 
 class BusyCursorWhileWaiting : public SlowRecorderTest, public ::testing::WithParamInterface<BusyCase> {};
@@ -184,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BusyCase{"login", Start::Login, ids::login::kLogin, "Login", false, 0},
                       BusyCase{"getTime", Start::Basic, ids::normal::kGetTime, "get_time", false, 0},
                       BusyCase{"getTimeFailing", Start::Basic, ids::normal::kGetTime, "get_time", true, 1},
-                      BusyCase{"setTimeThenPrompt", Start::Basic, ids::normal::kSetTime, "set_time", false, 1},
+                      BusyCase{"setTimeThenPrompt", Start::Basic, ids::normal::kSetTime, "set_time", false,
+                               1},
                       BusyCase{"readAll", Start::Basic, ids::normal::kSetting, "get_Gps", false, 0},
                       BusyCase{"readAllFailing", Start::Basic, ids::normal::kSetting, "get_Gps", true, 1}),
     ::testing::PrintToStringParamName());

@@ -67,7 +67,8 @@ void UiTest::DropTexts(const std::vector<int>& indices) const {
 
 void UiTest::EndTextsAt(int index) const {
     const std::string key = std::to_string(index);
-    WriteLangFile(std::regex_replace(ReadLangFile(), std::regex("\n" + key + "=[^\r\n]*"), "\n" + key + "=end"));
+    WriteLangFile(
+        std::regex_replace(ReadLangFile(), std::regex("\n" + key + "=[^\r\n]*"), "\n" + key + "=end"));
 }
 
 std::string UiTest::Recorder(const std::vector<std::string>& args) {
@@ -113,18 +114,26 @@ Answer PromptDriver::NextAnswer() { return m_next < m_answers.size() ? m_answers
 
 namespace {
 
-Rect RectOf(const QWidget* w) {
-    return Rect{w->x(), w->y(), w->x() + w->width(), w->y() + w->height()};
-}
+Rect RectOf(const QWidget* w) { return Rect{w->x(), w->y(), w->x() + w->width(), w->y() + w->height()}; }
 
 void AnswerPrompt(CDialogEx& prompt, Answer answer) {
     QWidget* window = prompt.Widget();
     switch (answer) {
-        case Answer::Ok: static_cast<QPushButton*>(prompt.DlgItemWidget(IDOK))->click(); break;
-        case Answer::Cancel: static_cast<QPushButton*>(prompt.DlgItemWidget(IDCANCEL))->click(); break;
-        case Answer::Enter: QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Return); break;
-        case Answer::Escape: QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape); break;
-        case Answer::Close: window->close(); break;
+    case Answer::Ok:
+        static_cast<QPushButton*>(prompt.DlgItemWidget(IDOK))->click();
+        break;
+    case Answer::Cancel:
+        static_cast<QPushButton*>(prompt.DlgItemWidget(IDCANCEL))->click();
+        break;
+    case Answer::Enter:
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Return);
+        break;
+    case Answer::Escape:
+        QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_Escape);
+        break;
+    case Answer::Close:
+        window->close();
+        break;
     }
 }
 
@@ -165,7 +174,8 @@ std::vector<std::u16string> PromptDriver::Messages() const {
 }
 
 int PromptDriver::ErrorBoxes() const {
-    return static_cast<int>(std::count_if(m_seen.begin(), m_seen.end(), [](const SeenPrompt& s) { return s.errorBox; }));
+    return static_cast<int>(
+        std::count_if(m_seen.begin(), m_seen.end(), [](const SeenPrompt& s) { return s.errorBox; }));
 }
 
 void Click(CDialogEx& dialog, int id) {

@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     AnsiCodePage::SetCodeSet("UTF-8");
     // A missing language file must not end the test process.
-    CLangIni::SetFileErrorHandler([](const std::u16string&) { throw std::runtime_error("have not found file!"); });
+    CLangIni::SetFileErrorHandler(
+        [](const std::u16string&) { throw std::runtime_error("have not found file!"); });
     return RUN_ALL_TESTS();
 }
