@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "DravinProtocol.h"
 #include "RecorderFixture.h"
 #include "StateCodec.h"
@@ -17,18 +18,6 @@
 extern "C" const char* VirtualRecorder_EventFolder();
 
 namespace {
-
-// Runs body in a child process; its result becomes the exit status.
-pid_t Spawn(const std::function<bool()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body() ? 0 : 1);
-    return pid;
-}
-
-bool Succeeded(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 std::set<std::string> Entries(const std::string& folder) {
     std::set<std::string> names;
@@ -47,7 +36,8 @@ using RecorderProcesses = RecorderFixture;
 
 TEST_F(RecorderProcesses, MemoryPersistsAcrossProcesses) {
     Control({"attach"});
-    ASSERT_TRUE(Succeeded(Spawn([] { return OpenAndLogin() && set_Resolution(3); })));
+    ASSERT_TRUE(
+        ChildProcess::Succeeded(ChildProcess::Spawn([] { return OpenAndLogin() && set_Resolution(3); })));
     const ToolResult status = Tool({"status"});
     ASSERT_EQ(status.status, 0) << status.err;
     EXPECT_NE(status.out.find("\nresolution=3\n"), std::string::npos) << status.out;
@@ -64,18 +54,18 @@ TEST_F(RecorderProcesses, MemoryPersistsAcrossProcesses) {
 TEST_F(RecorderProcesses, TwoProcessesAtOnceLoseNoUpdate) {
     constexpr int kRounds = 100;
     Control({"attach"});
-    const pid_t first = Spawn([] {
+    const pid_t first = ChildProcess::Spawn([] {
         bool ok = OpenAndLogin();
         for (int i = 0; i < kRounds; ++i) ok = set_Resolution(i % 4) && ok;
         return ok;
     });
-    const pid_t second = Spawn([] {
+    const pid_t second = ChildProcess::Spawn([] {
         bool ok = OpenAndLogin();
         for (int i = 0; i < kRounds; ++i) ok = set_SoundVolume((i + 1) % 4) && ok;
         return ok;
     });
-    ASSERT_TRUE(Succeeded(first));
-    ASSERT_TRUE(Succeeded(second));
+    ASSERT_TRUE(ChildProcess::Succeeded(first));
+    ASSERT_TRUE(ChildProcess::Succeeded(second));
     const RecorderState state = State();
     EXPECT_EQ(state.params[param::Resolution], (kRounds - 1) % 4u);
     EXPECT_EQ(state.params[param::SoundVolume], kRounds % 4u);
@@ -95,7 +85,7 @@ TEST_F(RecorderProcesses, AWriterKilledMidWriteLeavesACompleteState) {
     std::mt19937 random(12345);
     uint64_t round = 0;
     for (int kill = 0; kill < 40; ++kill) {
-        const pid_t writer = Spawn([&] {
+        const pid_t writer = ChildProcess::Spawn([&] {
             for (uint64_t n = round;; ++n) {
                 StateStore(Dir()).Update([&](RecorderState& s) {
                     s.firmwareVersion = Version(n);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ChildProcess.h"
 #include "FileDescriptor.h"
 #include "FileLock.h"
 #include "TempWorkDir.h"
@@ -19,25 +20,13 @@ constexpr char kLockFile[] = "lock";
 
 FileDescriptor OpenLockFile() { return FileDescriptor(open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0600)); }
 
-// Runs body in a child process; its result becomes the exit status.
-pid_t Spawn(const std::function<bool()>& body) {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(body() ? 0 : 1);
-    return pid;
-}
-
-bool Succeeded(pid_t pid) {
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 class FileLockTest : public TempWorkDir {};
 
 // Another process takes the lock again as soon as it lets it go, for longer than
 // the whole wait: the waiter still gets it between two of its turns, and the
 // other process, waiting in turn, never fails either.
 TEST_F(FileLockTest, AWaiterIsServedBetweenAnotherProcessesBackToBackTurns) {
-    const pid_t hammer = Spawn([] {
+    const pid_t hammer = ChildProcess::Spawn([] {
         const auto end = std::chrono::steady_clock::now() + FileLock::kWait + 1s;
         bool ok = true;
         while (std::chrono::steady_clock::now() < end) {
@@ -52,7 +41,7 @@ TEST_F(FileLockTest, AWaiterIsServedBetweenAnotherProcessesBackToBackTurns) {
         const FileDescriptor lock = OpenLockFile();
         EXPECT_TRUE(FileLock::Acquire(lock.Get()));
     }
-    EXPECT_TRUE(Succeeded(hammer));
+    EXPECT_TRUE(ChildProcess::Succeeded(hammer));
 }
 
 // A lock held for ever is waited for its bound, then refused; once it is let
@@ -60,7 +49,7 @@ TEST_F(FileLockTest, AWaiterIsServedBetweenAnotherProcessesBackToBackTurns) {
 TEST_F(FileLockTest, HeldForEverIsRefusedAfterTheWait) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = Spawn([&] {
+    const pid_t holder = ChildProcess::Spawn([&] {
         const FileDescriptor lock = OpenLockFile();
         const bool locked = flock(lock.Get(), LOCK_EX) == 0;
         const char byte = locked ? '1' : '0';
