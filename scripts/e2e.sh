@@ -49,16 +49,8 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display itself and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 200); do
-  [ -s "$tmp/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; echo "e2e: Xvfb did not start" >&2; exit 1; }
-  sleep 0.1
-done
-[ -s "$tmp/display" ] || { echo "e2e: Xvfb gave no display" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$tmp/display")
+. "$root/scripts/xvfb.sh"
+start_xvfb e2e "$tmp"
 step "Xvfb on $DISPLAY"
 
 export VELMORA_RECORDER_DIR=$tmp/recorder XDG_RUNTIME_DIR=$tmp/run QT_QPA_PLATFORM=xcb
