@@ -1,11 +1,13 @@
 // The language file reader over arbitrary bytes: the first byte picks the
 // byte-order mark put in front (none, UTF-16 LE, UTF-16 BE, UTF-8), so every
-// decoding path is reached; then every read the catalogue makes, and the
-// langsel edit the writer makes.
+// decoding path is reached; then the reads the catalogue makes (the language
+// names and counts in one pass, every named language's texts in a second), the
+// single-key read of the selection, and the langsel edit the writer makes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AnsiCodePage.h"
 #include "ProfileFile.h"
@@ -14,18 +16,50 @@
 namespace {
 
 constexpr std::string_view kBoms[] = {"", "\xFF\xFE", "\xFE\xFF", "\xEF\xBB\xBF"};
+constexpr int kLanguages = 20;
+constexpr int kTexts = 300;
+// Every 37th text key: the same pass over the file for a fraction of the lookups.
+constexpr int kTextStride = 37;
+
+// The keys are the decimal numbers 0 to 299, as the catalogue names them.
+const std::vector<std::u16string>& KeyNames() {
+    static const std::vector<std::u16string> names = [] {
+        std::vector<std::u16string> keys;
+        for (int k = 0; k < kTexts; ++k) {
+            const std::string digits = std::to_string(k);
+            keys.emplace_back(digits.begin(), digits.end());
+        }
+        return keys;
+    }();
+    return names;
+}
+
+void CheckValues(const std::vector<std::u16string_view>& values, size_t asked) {
+    if (values.size() != asked) __builtin_trap();
+    for (std::u16string_view value : values)
+        if (value.size() > ProfileFile::kMaxValueLength) __builtin_trap();
+}
 
 void ReadLikeTheCatalogue(const ProfileFile& profile) {
-    for (int k = 0; k < 20; ++k) {
-        const std::u16string name = profile.ReadString(u"LanguageType", std::u16string(1, u'0' + k % 10));
-        if (name == u"end") break;
-        // The name's round trip through the code page names the text section.
-        const std::u16string section = AnsiCodePage::ToWide(AnsiCodePage::FromWide(name));
-        for (int j = 0; j < 300; j += 37)
-            AnsiCodePage::FromWide(profile.ReadString(section, std::u16string(1, u'0' + j % 10)));
-    }
-    profile.ReadString(u"LanguageSel", u"langsel");
-    profile.ReadString(u"Param_Resolution", u"item_num");
+    const std::vector<std::u16string>& keyNames = KeyNames();
+    std::vector<ProfileFile::KeyName> head;
+    for (int k = 0; k < kLanguages; ++k) head.push_back({u"LanguageType", keyNames[static_cast<size_t>(k)]});
+    head.push_back({u"LanguageSel", u"langsel"});
+    head.push_back({u"Param_Resolution", u"item_num"});
+    const std::vector<std::u16string_view> names = profile.Read(head);
+    CheckValues(names, head.size());
+
+    // A name's round trip through the code page names its text section.
+    std::vector<std::u16string> sections;
+    for (int k = 0; k < kLanguages && names[static_cast<size_t>(k)] != u"end"; ++k)
+        sections.push_back(AnsiCodePage::ToWide(AnsiCodePage::FromWide(names[static_cast<size_t>(k)])));
+    std::vector<ProfileFile::KeyName> texts;
+    for (const std::u16string& section : sections)
+        for (int j = 0; j < kTexts; j += kTextStride)
+            texts.push_back({section, keyNames[static_cast<size_t>(j)]});
+    const std::vector<std::u16string_view> values = profile.Read(texts);
+    CheckValues(values, texts.size());
+    for (std::u16string_view value : values) AnsiCodePage::FromWide(value);
 }
 
 }  // namespace
