@@ -3,12 +3,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "InputError.h"
-#include "UserFile.h"
+#include "PrivateFile.h"
 #include "Utf8Codec.h"
 
 namespace {
@@ -39,15 +41,36 @@ std::string PasswordSource::Obtain(const std::string& file, const std::string& p
 
 std::string PasswordSource::FromFile(const std::string& file, const std::string& option, bool exactLength) {
     std::string text;
-    try {
-        text = UserFile::Read(file, kMaxFileBytes);
-    } catch (const InputError& error) {
-        // Named by its option: a password typed where the file name belongs is not echoed.
-        throw InputError(option + std::string(error.what()).substr(file.size()));
-    }
+    const PrivateFile::Fault fault = PrivateFile::Read(file, text, kMaxFileBytes);
+    if (fault != PrivateFile::Fault::None) throw FileFault(fault, file, option);
     text.resize(std::min(text.size(), text.find('\n')));
     if (!text.empty() && text.back() == '\r') text.pop_back();
     return Checked(std::move(text), option, exactLength);
+}
+
+// A file that is not there is named by its option only: a password typed where
+// the file name belongs is not echoed. One that is there is named, with the fix.
+InputError PasswordSource::FileFault(PrivateFile::Fault fault, const std::string& file,
+                                     const std::string& option) {
+    const int error = errno;
+    const std::string named = option + " " + file + ": ";
+    switch (fault) {
+    case PrivateFile::Fault::Link:
+        return InputError(named + "a link, which is never followed; name the file itself");
+    case PrivateFile::Fault::NotRegular:
+        return InputError(named + "not a regular file");
+    case PrivateFile::Fault::NotOwned:
+        return InputError(named + "belongs to another user; use a password file of your own");
+    case PrivateFile::Fault::Shared:
+        return InputError(named + "others can read or change it; make it private with: chmod 600 " + file);
+    case PrivateFile::Fault::TooLarge:
+        return InputError(option + ": larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    case PrivateFile::Fault::None:
+    case PrivateFile::Fault::Missing:
+    case PrivateFile::Fault::Failed:
+        break;
+    }
+    return InputError(option + ": " + std::strerror(error));
 }
 
 std::string PasswordSource::Checked(std::string password, const std::string& source, bool exactLength) {

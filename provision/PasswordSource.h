@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "InputError.h"
+#include "PrivateFile.h"
+
 // Where the recorder's password comes from. Never from an argument: the first
 // line of a file, else the environment variable VELMORA_PASSWORD (removed once
 // read, so that nothing started later inherits it), else a prompt without echo
@@ -15,10 +18,13 @@ public:
     // Throws InputError when none is at hand or it is not 1 to 6 characters.
     static std::string Obtain(const std::string& file, const std::string& prompt);
     // The first line of the file given with option; a new password must be
-    // exactly 6 characters. Messages name the option, never the file or its text.
+    // exactly 6 characters. The file must be the user's own, a regular file
+    // named directly, that the group and others can neither read nor write.
+    // Messages name the option, and the file only when it is there; never its text.
     static std::string FromFile(const std::string& file, const std::string& option, bool exactLength);
 
 private:
     static std::string Prompt(const std::string& prompt);
+    static InputError FileFault(PrivateFile::Fault fault, const std::string& file, const std::string& option);
     static std::string Checked(std::string password, const std::string& source, bool exactLength);
 };

@@ -91,8 +91,10 @@ int ProvisionCli::Main(int argc, char** argv) {
     app.fallthrough();
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     Options& o = m_options;
-    app.add_option("--password-file", o.passwordFile, "the recorder's password: the file's first line");
-    app.add_option("--new-password-file", o.newPasswordFile, "change the password to the file's first line");
+    app.add_option("--password-file", o.passwordFile,
+                   "the recorder's password: the first line of a file of your own (chmod 600)");
+    app.add_option("--new-password-file", o.newPasswordFile,
+                   "change the password to the first line of a file of your own (chmod 600)");
     app.add_option("--audit", o.audit, "audit log (default $XDG_STATE_HOME/velmora/audit.jsonl)");
     app.add_flag("--journal", o.journal, "also send each audit record to the systemd journal");
     app.add_option("--lang", o.lang, "language file for item texts (default config/lang.ini)");

@@ -2,11 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 extern char** environ;
@@ -30,7 +31,12 @@ void ProvisionFixture::TearDown() {
 
 std::string ProvisionFixture::Write(const std::string& name, const std::string& text) const {
     const std::string path = Scratch(name);
-    std::ofstream(path, std::ios::binary) << text;
+    // Private, as a password file must be; the other files do not mind.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(fchmod(fd, 0600), 0) << path;
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size())) << path;
+    close(fd);
     return path;
 }
 

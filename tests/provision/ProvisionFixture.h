@@ -24,7 +24,8 @@ protected:
     void TearDown() override;
 
     std::string Scratch(const std::string& name) const { return m_scratch + "/" + name; }
-    // Writes a file into the scratch folder and answers its path.
+    // Writes a file into the scratch folder, readable and writable by its owner
+    // only, and answers its path.
     std::string Write(const std::string& name, const std::string& text) const;
     std::string AuditPath() const { return Scratch("audit/audit.jsonl"); }
     std::vector<nlohmann::json> AuditRecords() const;
