@@ -188,7 +188,6 @@ void BM_MoreSettings_SetAndReturn(benchmark::State& state) {
     for (auto _ : state) {
         Press(chain.More(), kSetAndReturn);
         state.PauseTiming();
-        chain.More().m_bSetAndReturn = false;
         Press(chain.Normal(), kSetting);
         state.ResumeTiming();
     }

@@ -65,6 +65,8 @@ void CMoreSettingDlg::SetLangIni(const CLangIni& lang) {
     m_mapText = m_lang.SelectedText();
 }
 
+void CMoreSettingDlg::SetTexts(const TextMap& texts) { m_mapText = texts; }
+
 bool CMoreSettingDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
     SetIcon(ids::kProgramIcon);

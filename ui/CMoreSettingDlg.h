@@ -22,13 +22,11 @@ public:
     ~CMoreSettingDlg() override;
 
     void SetLangIni(const CLangIni& lang);
+    // Takes a copy of a text table as the window's texts; the language object stays as it is.
+    void SetTexts(const TextMap& texts);
     void RefreshTexts();
     void ReadAllParams();
     void WriteAllParams();
-
-    TextMap m_mapText;
-    CLangIni m_lang;
-    bool m_bSetAndReturn = false;
 
 protected:
     bool OnInitDialog() override;
@@ -52,6 +50,9 @@ private:
     bool Ask(CCautionDlg& prompt, const std::u16string& question);
     void Say(CCautionDlg& prompt, int message);
 
+    TextMap m_mapText;
+    CLangIni m_lang;
+    bool m_bSetAndReturn = false;
     std::array<std::vector<std::u16string>, param::RowCount> m_arrItems;
     std::vector<std::u16string> m_arrMsg;
     std::u16string m_strCautionTitle;

@@ -57,6 +57,8 @@ void CNormalSettingsDlg::SetLangIni(const CLangIni& lang) {
     m_mapText = m_lang.SelectedText();
 }
 
+void CNormalSettingsDlg::SetTexts(const TextMap& texts) { m_mapText = texts; }
+
 void CNormalSettingsDlg::CreateMoreSettingDlg() {
     m_pMoreSettingDlg = std::make_unique<CMoreSettingDlg>();
     m_pMoreSettingDlg->SetLangIni(m_lang);
@@ -191,7 +193,7 @@ void CNormalSettingsDlg::OnEnterUDisk(CCautionDlg& prompt) {
 
 void CNormalSettingsDlg::OnOpenSetting() {
     CMoreSettingDlg& more = *m_pMoreSettingDlg;
-    more.m_mapText = m_mapText;
+    more.SetTexts(m_mapText);
     more.RefreshTexts();
     more.ReadAllParams();
     more.ShowWindow(SW_SHOW);

@@ -22,15 +22,14 @@ public:
     ~CNormalSettingsDlg() override;
 
     void SetLangIni(const CLangIni& lang);
+    // Takes a copy of a text table as the window's texts; the language object stays as it is.
+    void SetTexts(const TextMap& texts);
     void RefreshTexts();
     void CreateMoreSettingDlg();
     void DestroyMoreSettingDlg();
     CMoreSettingDlg* MoreSettingDlg() const { return m_pMoreSettingDlg.get(); }
     // Clears the fields and reads the recorder's clock and ID numbers into them.
     void RefreshFromDevice();
-
-    TextMap m_mapText;
-    CLangIni m_lang;
 
 protected:
     bool OnInitDialog() override;
@@ -52,6 +51,8 @@ private:
     // Shows entry n of the message list in an OK-only prompt.
     void Report(CCautionDlg& prompt, int entry);
 
+    TextMap m_mapText;
+    CLangIni m_lang;
     std::unique_ptr<CMoreSettingDlg> m_pMoreSettingDlg;
     std::vector<std::u16string> m_arrMsg;
     std::u16string m_strCautionTitle;

@@ -69,7 +69,7 @@ void CVelmoraDlg::InitControls() {
 void CVelmoraDlg::CreateNormalSettingsDlg() {
     m_pNormalSettingsDlg = std::make_unique<CNormalSettingsDlg>();
     m_lang.ReadLangSel();
-    m_pNormalSettingsDlg->m_mapText = m_lang.SelectedText();
+    m_pNormalSettingsDlg->SetTexts(m_lang.SelectedText());
     m_pNormalSettingsDlg->Create(this);
     m_pNormalSettingsDlg->ShowWindow(SW_HIDE);
 }

@@ -644,7 +644,11 @@ TEST_P(ReturnTest, QuestionDecidesWhetherTheBasicWindowComesBackRefreshed) {
     LogIn();
     OpenQuietly();
     // A table that ends before text 90 (no usable language does: its lists lie beyond).
-    if (c.question == Question::Missing) More().m_mapText.erase(kReturnQuestionText);
+    if (c.question == Question::Missing) {
+        TextMap texts = CLangIni().SelectedText();
+        texts.erase(kReturnQuestionText);
+        More().SetTexts(texts);
+    }
 
     const size_t mark = JournalEnd();
     PromptDriver prompts({c.answer});
