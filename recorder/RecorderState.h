@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ParamRanges.h"
+#include "WallClock.h"
 
 // The recorder's memory as kept in its state file, plus the test controls
 // (faults and delays) that every process using the recorder must see.
@@ -18,7 +19,7 @@ public:
     // A fault or ignore count that never runs out.
     static constexpr int64_t kFailAlways = -1;
 
-    using Clock = std::array<int32_t, 6>;  // year, month, day, hour, minute, second
+    using Clock = WallClock::Calendar;
 
     RecorderState();
 

@@ -1,6 +1,5 @@
 #include <climits>
 #include <cstring>
-#include <ctime>
 
 #include "DravinProtocol.h"
 #include "RecorderFixture.h"
@@ -183,24 +182,15 @@ TEST_F(RecorderMemory, TextsFillAtMostFiftyBytes) {
     }
 }
 
-int64_t Seconds(const int32_t (&t)[6]) {
-    std::tm parts{};
-    parts.tm_year = t[0] - 1900;
-    parts.tm_mon = t[1] - 1;
-    parts.tm_mday = t[2];
-    parts.tm_hour = t[3];
-    parts.tm_min = t[4];
-    parts.tm_sec = t[5];
-    return timegm(&parts);
-}
-
 TEST_F(RecorderMemory, TheClockRunsFromWhereItWasSet) {
-    ASSERT_TRUE(set_time(2024, 2, 29, 23, 59, 58));
-    int32_t t[6] = {};
-    ASSERT_TRUE(get_time(&t[0], &t[1], &t[2], &t[3], &t[4], &t[5]));
-    const int64_t elapsed = Seconds(t) - Seconds({2024, 2, 29, 23, 59, 58});
-    EXPECT_GE(elapsed, 0);
-    EXPECT_LT(elapsed, 600);  // the clock moved on from the set time, not from the PC's
+    const RecorderState::Clock set = {2024, 2, 29, 23, 59, 58};
+    ASSERT_TRUE(set_time(set[0], set[1], set[2], set[3], set[4], set[5]));
+    RecorderState::Clock shown{};
+    ASSERT_TRUE(get_time(&shown[0], &shown[1], &shown[2], &shown[3], &shown[4], &shown[5]));
+    // Calendar times in this order compare as times: the clock moved on from the
+    // set time, not from the PC's, by less than ten minutes (into the next month).
+    EXPECT_GE(shown, set);
+    EXPECT_LT(shown, (RecorderState::Clock{2024, 3, 1, 0, 9, 58}));
 }
 
 TEST_F(RecorderMemory, InvalidClockSetsChangeNothing) {
