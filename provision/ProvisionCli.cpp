@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iostream>
 
@@ -22,6 +23,7 @@
 #include "Interruption.h"
 #include "PasswordSource.h"
 #include "Profile.h"
+#include "ProfileFile.h"
 #include "Roster.h"
 #include "Session.h"
 #include "StationRun.h"
@@ -32,7 +34,8 @@ constexpr char kExitStatuses[] =
     "Exit status:\n"
     "  0  done and verified\n"
     "  1  the recorder refused a step, or a value read back differs\n"
-    "  2  bad usage, profile or roster (nothing was sent to the recorder)\n"
+    "  2  bad usage, profile or roster, or an unusable password or language file\n"
+    "     (nothing was sent to the recorder)\n"
     "  3  no recorder, or it was lost mid-way\n"
     "  4  the recorder refused the password\n"
     "station ends with 0 when no recorder failed, else with the status of the last\n"
@@ -74,6 +77,24 @@ void CheckAudit(const AuditLog& audit) {
         audit.Check();
     } catch (const std::runtime_error& error) {
         throw InputError(error.what());
+    }
+}
+
+// The language loader takes a file it cannot use as one without texts; here
+// such a file is a fault of the input, named before any recorder call.
+void CheckLanguageFile(const std::string& path) {
+    const FileDescriptor file = FileAccess::OpenRegular(path, O_RDONLY | O_NOCTTY, FileAccess::Links::Follow);
+    struct stat info {};
+    if (!file.IsOpen()) {
+        // EINVAL: opened and found not regular (a FIFO, a folder); ENXIO: a socket.
+        const bool irregular = errno == EINVAL || errno == ENXIO;
+        throw InputError(path + ": " + (irregular ? "not a regular file" : std::strerror(errno)));
+    }
+    if (fstat(file.Get(), &info) != 0) throw InputError(path + ": " + std::strerror(errno));
+    if (static_cast<uint64_t>(info.st_size) > ProfileFile::kMaxFileBytes) {
+        throw InputError(path + ": " + std::to_string(info.st_size) +
+                         " bytes, larger than a language file may be (" +
+                         std::to_string(ProfileFile::kMaxFileBytes >> 20) + " MiB)");
     }
 }
 
@@ -149,10 +170,11 @@ void ProvisionCli::LoadInputs(ApplyRequest& request) {
     if (lang.empty()) {
         CLangIni::GetIniPath(lang);
         if (access(lang.c_str(), F_OK) != 0) lang.clear();
-    } else if (access(lang.c_str(), R_OK) != 0) {
-        throw InputError(lang + ": " + std::strerror(errno));
     }
-    if (!lang.empty()) m_texts = ItemTexts(CLangIni(lang));
+    if (!lang.empty()) {
+        CheckLanguageFile(lang);
+        m_texts = ItemTexts(CLangIni(lang));
+    }
     if (!m_options.profile.empty() && !m_profile) {
         m_profile = std::make_unique<Profile>(Profile::Load(m_options.profile, m_texts, time(nullptr)));
     }
