@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CaseName.h"
 #include "DeviceCalls.h"
@@ -197,19 +198,52 @@ TEST_F(DeviceWatchTest, ASignalEndsAWaitWithoutTimeOut) {
     sigaction(SIGUSR1, &previous, nullptr);
 }
 
-// The event folder removed, moved or made again while the watch runs, then an
-// attach; some ways let the watch read what happened (Drain) between the steps.
-struct RemakeCase {
-    const char* name;
-    void (*disturb)(const DeviceWatchTest&, DeviceWatch&);
+void MakePrivateFolder(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path; }
+
+// What is done to the recorder's folders while the watch runs.
+enum class Disturb {
+    RemoveEventFolder,
+    RemoveRecorderFolder,
+    MoveEventFolderAway,
+    MakeEventFolder,
+    LetTheWatchRead,  // reads and drops the changes so far
 };
 
-class FolderMadeAgain : public DeviceWatchTest, public ::testing::WithParamInterface<RemakeCase> {};
+// The event folder removed, moved or made again while the watch runs, then an
+// attach; some ways let the watch read what happened between the steps.
+struct RemakeCase {
+    const char* name;
+    std::vector<Disturb> steps;
+};
+
+class FolderMadeAgain : public DeviceWatchTest, public ::testing::WithParamInterface<RemakeCase> {
+protected:
+    void Do(Disturb step, DeviceWatch& watch) const {
+        switch (step) {
+        case Disturb::RemoveEventFolder:
+            fs::remove_all(EventFolder());
+            break;
+        case Disturb::RemoveRecorderFolder:
+            fs::remove_all(RecorderFolder());
+            break;
+        case Disturb::MoveEventFolderAway:
+            fs::rename(EventFolder(), EventFolder() + ".old");
+            break;
+        case Disturb::MakeEventFolder:
+            MakePrivateFolder(EventFolder());
+            break;
+        case Disturb::LetTheWatchRead:
+            Drain(watch);
+            break;
+        }
+    }
+};
 
 TEST_P(FolderMadeAgain, LaterAttachAndDetachAreNoticed) {
     Detach();
     DeviceWatch watch;
-    GetParam().disturb(*this, watch);
+    for (Disturb step : GetParam().steps) Do(step, watch);
+    Attach();
     ExpectOneChange(watch);
     Detach();
     ExpectOneChange(watch);
@@ -217,48 +251,18 @@ TEST_P(FolderMadeAgain, LaterAttachAndDetachAreNoticed) {
     ExpectOneChange(watch);
 }
 
-void MakePrivateFolder(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path; }
+using enum Disturb;
+const RemakeCase kRemakes[] = {
+    {.name = "RemovedThenMadeByTheAttach", .steps = {RemoveEventFolder, LetTheWatchRead}},
+    {.name = "RemovedAndMadeAgainThenAttach",
+     .steps = {RemoveEventFolder, LetTheWatchRead, MakeEventFolder, LetTheWatchRead}},
+    {.name = "RemovedMadeAgainAndAttachedBeforeTheWatchReads", .steps = {RemoveEventFolder, MakeEventFolder}},
+    {.name = "WholeRecorderFolderRemoved", .steps = {RemoveRecorderFolder, LetTheWatchRead}},
+    {.name = "MovedAwayThenMadeByTheAttach", .steps = {MoveEventFolderAway, LetTheWatchRead}},
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, FolderMadeAgain,
-    ::testing::Values(RemakeCase{.name = "RemovedThenMadeByTheAttach",
-                                 .disturb =
-                                     [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
-                                         fs::remove_all(fixture.EventFolder());
-                                         DeviceWatchTest::Drain(watch);
-                                         fixture.Attach();
-                                     }},
-                      RemakeCase{.name = "RemovedAndMadeAgainThenAttach",
-                                 .disturb =
-                                     [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
-                                         fs::remove_all(fixture.EventFolder());
-                                         DeviceWatchTest::Drain(watch);
-                                         MakePrivateFolder(fixture.EventFolder());
-                                         DeviceWatchTest::Drain(watch);
-                                         fixture.Attach();
-                                     }},
-                      RemakeCase{.name = "RemovedMadeAgainAndAttachedBeforeTheWatchReads",
-                                 .disturb =
-                                     [](const DeviceWatchTest& fixture, DeviceWatch&) {
-                                         fs::remove_all(fixture.EventFolder());
-                                         MakePrivateFolder(fixture.EventFolder());
-                                         fixture.Attach();
-                                     }},
-                      RemakeCase{.name = "WholeRecorderFolderRemoved",
-                                 .disturb =
-                                     [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
-                                         fs::remove_all(fixture.RecorderFolder());
-                                         DeviceWatchTest::Drain(watch);
-                                         fixture.Attach();
-                                     }},
-                      RemakeCase{.name = "MovedAwayThenMadeByTheAttach",
-                                 .disturb =
-                                     [](const DeviceWatchTest& fixture, DeviceWatch& watch) {
-                                         fs::rename(fixture.EventFolder(), fixture.EventFolder() + ".old");
-                                         DeviceWatchTest::Drain(watch);
-                                         fixture.Attach();
-                                     }}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Ways, FolderMadeAgain, ::testing::ValuesIn(kRemakes),
+                         ::testing::PrintToStringParamName());
 
 // The moved-away folder is no longer the recorder's: its changes are not ours.
 TEST_F(DeviceWatchTest, AFolderMovedAwayIsNoLongerWatched) {
