@@ -105,25 +105,42 @@ TEST_F(DeviceCalls, AFailedIdReadGivesEmptyNumbers) {
 
 TEST_F(DeviceCalls, SetIdJoinsAndCountsCharacters) {
     const struct {
+        const char* name;
         const char* codeSet;
         std::u16string device;
         std::u16string officer;
         std::string sent;
         int length;
     } cases[] = {
-        {"WINDOWS-1252", u"ABCDE", u"123456", "ABCDE-123456", 12},
-        {"UTF-8", u"\u00c4BCDE", u"123456",
-         "\xc3\x84"
-         "BCDE-123456",
-         12},
-        {"WINDOWS-1252", u"\u20acBCDE", u"12345\u03a9",
-         "\x80"
-         "BCDE-12345?",
-         12},
-        {"WINDOWS-1252", u"AB", u"1", "AB-1", 4},
+        {.name = "PlainLetters",
+         .codeSet = "WINDOWS-1252",
+         .device = u"ABCDE",
+         .officer = u"123456",
+         .sent = "ABCDE-123456",
+         .length = 12},
+        {.name = "TwoByteLetterCountsOnce",
+         .codeSet = "UTF-8",
+         .device = u"\u00c4BCDE",
+         .officer = u"123456",
+         .sent = "\xc3\x84"
+                 "BCDE-123456",
+         .length = 12},
+        {.name = "LetterOutsideTheCodePageSentAsAQuestionMark",
+         .codeSet = "WINDOWS-1252",
+         .device = u"\u20acBCDE",
+         .officer = u"12345\u03a9",
+         .sent = "\x80"
+                 "BCDE-12345?",
+         .length = 12},
+        {.name = "ShortParts",
+         .codeSet = "WINDOWS-1252",
+         .device = u"AB",
+         .officer = u"1",
+         .sent = "AB-1",
+         .length = 4},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.sent);
+        SCOPED_TRACE(c.name);
         AnsiCodePage::SetCodeSet(c.codeSet);
         EXPECT_TRUE(DeviceSetId(c.device, c.officer));
         EXPECT_EQ(LastJournalEntry(),
@@ -143,21 +160,40 @@ TEST_F(DeviceCalls, WrittenNumbersReadBack) {
 
 TEST_F(DeviceCalls, FirmwareTextIsReadWithinItsFiftyBytes) {
     const struct {
+        const char* name;
         const char* codeSet;
         std::string stored;
         std::u16string version;
     } cases[] = {
-        {"WINDOWS-1252", "VR-1.0.1", u"VR-1.0.1"},
-        {"WINDOWS-1252", "", u""},
-        {"WINDOWS-1252", "V\xe9rsion", u"V\u00e9rsion"},
-        {"WINDOWS-1252", std::string(49, '9'), std::u16string(49, u'9')},
-        {"WINDOWS-1252", std::string(50, '9'), std::u16string(50, u'9')},
-        {"WINDOWS-1252", std::string(80, '9'), std::u16string(50, u'9')},
-        {"UTF-8", "\xff\xfe", u"\uFFFD\uFFFD"},
-        {"UTF-8", "VR-caf\xe9 1.0", u"VR-caf\uFFFD 1.0"},
+        {.name = "Plain", .codeSet = "WINDOWS-1252", .stored = "VR-1.0.1", .version = u"VR-1.0.1"},
+        {.name = "Empty", .codeSet = "WINDOWS-1252", .stored = "", .version = u""},
+        {.name = "CodePageLetter",
+         .codeSet = "WINDOWS-1252",
+         .stored = "V\xe9rsion",
+         .version = u"V\u00e9rsion"},
+        {.name = "OneShortOfTheBuffer",
+         .codeSet = "WINDOWS-1252",
+         .stored = std::string(49, '9'),
+         .version = std::u16string(49, u'9')},
+        {.name = "FillsTheBuffer",
+         .codeSet = "WINDOWS-1252",
+         .stored = std::string(50, '9'),
+         .version = std::u16string(50, u'9')},
+        {.name = "LongerThanTheBuffer",
+         .codeSet = "WINDOWS-1252",
+         .stored = std::string(80, '9'),
+         .version = std::u16string(50, u'9')},
+        {.name = "BytesThatStartNoCharacter",
+         .codeSet = "UTF-8",
+         .stored = "\xff\xfe",
+         .version = u"\uFFFD\uFFFD"},
+        {.name = "LeadByteWithoutItsFollowers",
+         .codeSet = "UTF-8",
+         .stored = "VR-caf\xe9 1.0",
+         .version = u"VR-caf\uFFFD 1.0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.stored.size());
+        SCOPED_TRACE(c.name);
         AnsiCodePage::SetCodeSet(c.codeSet);
         Control({"set", "firmware_version", c.stored});
         std::u16string version = u"before";
