@@ -15,8 +15,6 @@ using ids::normal::kGetTime;
 using ids::normal::kOfficerNumber;
 using ids::normal::kSetting;
 
-const auto kCaseName = ::testing::PrintToStringParamName();
-
 using MalformedAnswers = WindowChainFixture;
 
 // ---- ID text, read at login into the basic window ---------------------------
@@ -39,13 +37,23 @@ TEST_P(IdText, FillsWhatThePatternMatches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IdText,
-    ::testing::Values(IdCase{"noHyphen", "ABCDEFGHIJK", u"ABCDE", u""},
-                      IdCase{"noHyphenShort", "ABC", u"ABC", u""},
-                      IdCase{"overlongDevicePart", "ABCDEFG-123456", u"ABCDE", u""},
-                      IdCase{"overlongOfficerPart", "ABCDE-1234567890", u"ABCDE", u"123456"},
-                      IdCase{"fiftyBytesNoNul", "ABCDE-" + std::string(44, '9'), u"ABCDE", u"999999"},
-                      IdCase{"longerThanTheBuffer", std::string(80, 'x'), u"xxxxx", u""},
-                      IdCase{"blanksOnly", "      ", u"", u""}),
+    ::testing::Values(
+        IdCase{.name = "noHyphen", .idText = "ABCDEFGHIJK", .device = u"ABCDE", .officer = u""},
+        IdCase{.name = "noHyphenShort", .idText = "ABC", .device = u"ABC", .officer = u""},
+        IdCase{.name = "overlongDevicePart", .idText = "ABCDEFG-123456", .device = u"ABCDE", .officer = u""},
+        IdCase{.name = "overlongOfficerPart",
+               .idText = "ABCDE-1234567890",
+               .device = u"ABCDE",
+               .officer = u"123456"},
+        IdCase{.name = "fiftyBytesNoNul",
+               .idText = "ABCDE-" + std::string(44, '9'),
+               .device = u"ABCDE",
+               .officer = u"999999"},
+        IdCase{.name = "longerThanTheBuffer",
+               .idText = std::string(80, 'x'),
+               .device = u"xxxxx",
+               .officer = u""},
+        IdCase{.name = "blanksOnly", .idText = "      ", .device = u"", .officer = u""}),
     ::testing::PrintToStringParamName());
 
 // ---- Clock values out of range, shown as "%4d-%02d-%02d %02d:%02d:%02d" -----
@@ -69,12 +77,16 @@ TEST_P(ClockOutOfRange, ShowsTheNumbersAsTheyCame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClockOutOfRange,
-    ::testing::Values(ClockCase{"monthZero", "2024 0 1 0 0 0", u"2024-00-01 00:00:00"},
-                      ClockCase{"monthThirteen", "2024 13 1 0 0 0", u"2024-13-01 00:00:00"},
-                      ClockCase{"negative", "2024 -1 -5 -1 -1 -1", u"2024--1--5 -1:-1:-1"},
-                      ClockCase{"yearFiveDigits", "99999 12 31 23 59 61", u"99999-12-31 23:59:61"},
-                      ClockCase{"extremes", "-2147483648 2147483647 0 0 0 0",
-                                u"-2147483648-2147483647-00 00:00:00"}),
+    ::testing::Values(
+        ClockCase{.name = "monthZero", .clock = "2024 0 1 0 0 0", .shown = u"2024-00-01 00:00:00"},
+        ClockCase{.name = "monthThirteen", .clock = "2024 13 1 0 0 0", .shown = u"2024-13-01 00:00:00"},
+        ClockCase{.name = "negative", .clock = "2024 -1 -5 -1 -1 -1", .shown = u"2024--1--5 -1:-1:-1"},
+        ClockCase{.name = "yearFiveDigits",
+                  .clock = "99999 12 31 23 59 61",
+                  .shown = u"99999-12-31 23:59:61"},
+        ClockCase{.name = "extremes",
+                  .clock = "-2147483648 2147483647 0 0 0 0",
+                  .shown = u"-2147483648-2147483647-00 00:00:00"}),
     ::testing::PrintToStringParamName());
 
 // ---- Firmware version, read when the advanced window opens ------------------
@@ -96,15 +108,18 @@ TEST_P(Firmware, LabelShowsAtMostTheFiftyBytesOfTheBuffer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Firmware,
-    ::testing::Values(FirmwareCase{"fiftyBytesNoNul", std::string(50, 'F'), std::u16string(50, u'F')},
-                      FirmwareCase{"longerThanTheBuffer", std::string(49, 'G') + "HIJK",
-                                   std::u16string(49, u'G') + u"H"},
+    ::testing::Values(FirmwareCase{.name = "fiftyBytesNoNul",
+                                   .version = std::string(50, 'F'),
+                                   .label = std::u16string(50, u'F')},
+                      FirmwareCase{.name = "longerThanTheBuffer",
+                                   .version = std::string(49, 'G') + "HIJK",
+                                   .label = std::u16string(49, u'G') + u"H"},
                       // A byte that starts no character costs only itself, never the text.
-                      FirmwareCase{"byteNotInTheCodePage",
-                                   "V\x81"
-                                   "1",
-                                   u"V\uFFFD"
-                                   "1"}),
+                      FirmwareCase{.name = "byteNotInTheCodePage",
+                                   .version = "V\x81"
+                                              "1",
+                                   .label = u"V\uFFFD"
+                                            "1"}),
     ::testing::PrintToStringParamName());
 
 // ---- Time zone and list indices far out of range -----------------------------
@@ -136,12 +151,27 @@ TEST_P(IndexPastItsList, LeavesTheBoxAsItWasWithoutAReport) {
     EXPECT_TRUE(More().IsDlgItemEnabled(c.box));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IndexPastItsList,
-    ::testing::Values(IndexCase{"firstGroupAllBits", "resolution", "4294967295", kResolutionBox, 0},
-                      IndexCase{"firstGroupFarPast", "resolution", "100000", kResolutionBox, 0},
-                      IndexCase{"secondGroupAllBits", "loop_record", "4294967295", kLoopRecordBox, -1},
-                      IndexCase{"secondGroupFarPast", "loop_record", "100000", kLoopRecordBox, -1}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Cases, IndexPastItsList,
+                         ::testing::Values(IndexCase{.name = "firstGroupAllBits",
+                                                     .field = "resolution",
+                                                     .value = "4294967295",
+                                                     .box = kResolutionBox,
+                                                     .selection = 0},
+                                           IndexCase{.name = "firstGroupFarPast",
+                                                     .field = "resolution",
+                                                     .value = "100000",
+                                                     .box = kResolutionBox,
+                                                     .selection = 0},
+                                           IndexCase{.name = "secondGroupAllBits",
+                                                     .field = "loop_record",
+                                                     .value = "4294967295",
+                                                     .box = kLoopRecordBox,
+                                                     .selection = -1},
+                                           IndexCase{.name = "secondGroupFarPast",
+                                                     .field = "loop_record",
+                                                     .value = "100000",
+                                                     .box = kLoopRecordBox,
+                                                     .selection = -1}),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
