@@ -354,14 +354,16 @@ TEST_P(FirstGroupOutOfRangeTest, KeepsTheSelectionAndWritesItBack) {
     EXPECT_EQ(Memory(c.param.Field()), std::to_string(c.selection));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, FirstGroupOutOfRangeTest,
-    ::testing::Values(FirstGroupCase{"ResolutionAtCount", kResolution, std::nullopt, 4, 0},
-                      FirstGroupCase{"ResolutionAboveCount", kResolution, std::nullopt, 5, 0},
-                      FirstGroupCase{"GpsAtCount", kGps, std::nullopt, 2, 0},
-                      FirstGroupCase{"QualityAtCountAfterHigh", kQuality, 2, 3, 2},
-                      FirstGroupCase{"InfraredFarAboveAfterOn", kInfrared, 1, 4000000000u, 1}),
-    ::testing::PrintToStringParamName());
+const FirstGroupCase kFirstGroupCases[] = {
+    {.name = "ResolutionAtCount", .param = kResolution, .earlier = std::nullopt, .raw = 4, .selection = 0},
+    {.name = "ResolutionAboveCount", .param = kResolution, .earlier = std::nullopt, .raw = 5, .selection = 0},
+    {.name = "GpsAtCount", .param = kGps, .earlier = std::nullopt, .raw = 2, .selection = 0},
+    {.name = "QualityAtCountAfterHigh", .param = kQuality, .earlier = 2, .raw = 3, .selection = 2},
+    {.name = "InfraredFarAboveAfterOn", .param = kInfrared, .earlier = 1, .raw = 4000000000u, .selection = 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, FirstGroupOutOfRangeTest, ::testing::ValuesIn(kFirstGroupCases),
+                         ::testing::PrintToStringParamName());
 
 struct SecondGroupCase {
     const char* name;
@@ -393,27 +395,51 @@ TEST_P(SecondGroupTest, CountDisablesTheBoxAndASmallerValueEnablesIt) {
     ExpectReturned();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SecondGroupTest,
-    ::testing::Values(
-        SecondGroupCase{"LoopBelowCount", kLoop, {{"loop_record", "0"}}, true, 0},
-        SecondGroupCase{"CodecAtCount", kCodec, {{"video_codec_format", "2"}}, false, -1},
-        SecondGroupCase{"PreRecordAboveCount", kPreRecord, {{"pre_record", "3"}}, true, -1},
-        SecondGroupCase{"CodecAtCountThenBelow",
-                        kCodec,
-                        {{"video_codec_format", "2"}, {"video_codec_format", "1"}},
-                        true,
-                        1},
-        SecondGroupCase{
-            "PreRecordBelowThenAtCount", kPreRecord, {{"pre_record", "1"}, {"pre_record", "2"}}, false, 1},
-        SecondGroupCase{"LoopBelowThenAbove", kLoop, {{"loop_record", "0"}, {"loop_record", "9"}}, true, 0},
-        SecondGroupCase{"LoopUnsupported", kLoop, {{"loop_record_supported", "0"}}, false, -1},
-        SecondGroupCase{"LoopUnsupportedThenSupported",
-                        kLoop,
-                        {{"loop_record_supported", "0"}, {"loop_record_supported", "1"}},
-                        true,
-                        1}),
-    ::testing::PrintToStringParamName());
+const SecondGroupCase kSecondGroupCases[] = {
+    {.name = "LoopBelowCount",
+     .param = kLoop,
+     .openings = {{"loop_record", "0"}},
+     .enabled = true,
+     .selection = 0},
+    {.name = "CodecAtCount",
+     .param = kCodec,
+     .openings = {{"video_codec_format", "2"}},
+     .enabled = false,
+     .selection = -1},
+    {.name = "PreRecordAboveCount",
+     .param = kPreRecord,
+     .openings = {{"pre_record", "3"}},
+     .enabled = true,
+     .selection = -1},
+    {.name = "CodecAtCountThenBelow",
+     .param = kCodec,
+     .openings = {{"video_codec_format", "2"}, {"video_codec_format", "1"}},
+     .enabled = true,
+     .selection = 1},
+    {.name = "PreRecordBelowThenAtCount",
+     .param = kPreRecord,
+     .openings = {{"pre_record", "1"}, {"pre_record", "2"}},
+     .enabled = false,
+     .selection = 1},
+    {.name = "LoopBelowThenAbove",
+     .param = kLoop,
+     .openings = {{"loop_record", "0"}, {"loop_record", "9"}},
+     .enabled = true,
+     .selection = 0},
+    {.name = "LoopUnsupported",
+     .param = kLoop,
+     .openings = {{"loop_record_supported", "0"}},
+     .enabled = false,
+     .selection = -1},
+    {.name = "LoopUnsupportedThenSupported",
+     .param = kLoop,
+     .openings = {{"loop_record_supported", "0"}, {"loop_record_supported", "1"}},
+     .enabled = true,
+     .selection = 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, SecondGroupTest, ::testing::ValuesIn(kSecondGroupCases),
+                         ::testing::PrintToStringParamName());
 
 class SecondGroupNeverReadTest : public MoreSettingsTest, public ::testing::WithParamInterface<Param> {};
 
@@ -456,19 +482,13 @@ TEST_P(ZeroCountTest, BoxStaysEmptyAndItsSetGetsMinusOne) {
     EXPECT_EQ(OnlyCall(mark, c.param.set), SetCall(c.param.set, -1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ZeroCountTest,
-                         ::testing::Values(ZeroCountCase{.name = "Param_Gps",
-                                                         .section = "Param_Gps",
-                                                         .param = kGps,
-                                                         .enabled = true},
-                                           ZeroCountCase{.name = "Param_Loop_record",
-                                                         .section = "Param_Loop_record",
-                                                         .param = kLoop,
-                                                         .enabled = true},
-                                           ZeroCountCase{.name = "Param_Pre_recording",
-                                                         .section = "Param_Pre_recording",
-                                                         .param = kPreRecord,
-                                                         .enabled = false}),
+const ZeroCountCase kZeroCounts[] = {
+    {.name = "Param_Gps", .section = "Param_Gps", .param = kGps, .enabled = true},
+    {.name = "Param_Loop_record", .section = "Param_Loop_record", .param = kLoop, .enabled = true},
+    {.name = "Param_Pre_recording", .section = "Param_Pre_recording", .param = kPreRecord, .enabled = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ZeroCountTest, ::testing::ValuesIn(kZeroCounts),
                          ::testing::PrintToStringParamName());
 
 // A range holds 10 texts (2 for the two-valued lists); keys a language lacks count
@@ -502,27 +522,15 @@ TEST_P(ItemCountTest, CountBeyondTheTextsStopsBuildingAndOpening) {
     EXPECT_EQ(Calls(mark, "get_"), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ItemCountTest,
-                         ::testing::Values(ItemCountCase{.name = "Param_Resolution_11",
-                                                         .section = "Param_Resolution",
-                                                         .count = 11,
-                                                         .fits = false},
-                                           ItemCountCase{.name = "Param_Resolution_10",
-                                                         .section = "Param_Resolution",
-                                                         .count = 10,
-                                                         .fits = true},
-                                           ItemCountCase{.name = "Param_Photo_Resolution_11",
-                                                         .section = "Param_Photo_Resolution",
-                                                         .count = 11,
-                                                         .fits = false},
-                                           ItemCountCase{.name = "Param_Pre_recording_3",
-                                                         .section = "Param_Pre_recording",
-                                                         .count = 3,
-                                                         .fits = false},
-                                           ItemCountCase{.name = "Param_Screen_save_11",
-                                                         .section = "Param_Screen_save",
-                                                         .count = 11,
-                                                         .fits = true}),
+const ItemCountCase kItemCounts[] = {
+    {.name = "Param_Resolution_11", .section = "Param_Resolution", .count = 11, .fits = false},
+    {.name = "Param_Resolution_10", .section = "Param_Resolution", .count = 10, .fits = true},
+    {.name = "Param_Photo_Resolution_11", .section = "Param_Photo_Resolution", .count = 11, .fits = false},
+    {.name = "Param_Pre_recording_3", .section = "Param_Pre_recording", .count = 3, .fits = false},
+    {.name = "Param_Screen_save_11", .section = "Param_Screen_save", .count = 11, .fits = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, ItemCountTest, ::testing::ValuesIn(kItemCounts),
                          ::testing::PrintToStringParamName());
 
 // --- Failing calls -----------------------------------------------------------
