@@ -9,35 +9,44 @@ ABOUT_LINKS = ["www.tarvex.example", "support@tarvex.example"]
 # Focus starts on OK; four Tab presses, then four Shift+Tab presses.
 ABOUT_TAB_ORDER = ABOUT_LINKS + ["OK"] + ABOUT_LINKS[:1] + ["OK"] + ABOUT_LINKS[::-1] + ["OK"]
 
-# Every text a window shows, once per language.
-TEXTS = {
-    "English": {
-        "login_title": "Velmora Connect", "password": "Password", "connect": "Connect device",
-        "login": "Login", "exit": "Exit", "language": "Language", "status_opened": "Recorder connected.",
-        "basic_title": "Basic settings", "clock": "Device time", "get": "Get", "set": "Set",
-        "old": "Old password:", "new": "New password:", "confirm": "Confirm password:",
-        "passwords": "Password setting", "modify": "Modify", "ids": "ID setting", "device": "Device ID",
-        "officer": "Police ID", "udisk": "Enter U disk", "advanced": "Advanced settings", "return": "Return",
-        "caution": "Caution", "ok": "OK", "cancel": "Cancel",
-        "advanced_title": "Advanced settings", "set_and_return": "Set and return",
-        "boxes": ["Resolution", "Video split time", "GPS/Glonass", "Sound volume", "Video quality", "Infrared",
-                  "Record warning", "Loop record"],
-        "zone": "Time zone", "last_boxes": ["Codec format", "Pre-recording"],
-    },
-    "Deutsch": {
-        "login_title": "Velmora Connect", "password": "Passwort", "connect": "Gerät verbinden",
-        "login": "Anmelden", "exit": "Beenden", "language": "Sprache", "status_opened": "Rekorder verbunden.",
-        "basic_title": "Grundeinstellungen", "clock": "Gerätezeit", "get": "Lesen", "set": "Setzen",
-        "old": "Altes Passwort:", "new": "Neues Passwort:", "confirm": "Bestätigung:",
-        "passwords": "Passwort ändern", "modify": "Ändern", "ids": "Kennungen", "device": "Geräte-ID",
-        "officer": "Dienst-Nr.", "udisk": "USB-Laufwerk", "advanced": "Erweitert", "return": "Zurück",
-        "caution": "Hinweis", "ok": "OK", "cancel": "Abbrechen",
-        "advanced_title": "Erweiterte Einstellungen", "set_and_return": "Setzen und zurück",
-        "boxes": ["Auflösung", "Clip-Länge", "GPS/Glonass", "Lautstärke", "Videoqualität", "Infrarot",
-                  "Aufnahmewarnung", "Endlosaufnahme"],
-        "zone": "Zeitzone", "last_boxes": ["Videoformat", "Voraufnahme"],
-    },
+LANGUAGES = ("English", "Deutsch")
+# Every text a window shows, in each of LANGUAGES.
+WORDS = {
+    "login_title": ("Velmora Connect", "Velmora Connect"),
+    "password": ("Password", "Passwort"),
+    "connect": ("Connect device", "Gerät verbinden"),
+    "login": ("Login", "Anmelden"),
+    "exit": ("Exit", "Beenden"),
+    "language": ("Language", "Sprache"),
+    "status_opened": ("Recorder connected.", "Rekorder verbunden."),
+    "basic_title": ("Basic settings", "Grundeinstellungen"),
+    "clock": ("Device time", "Gerätezeit"),
+    "get": ("Get", "Lesen"),
+    "set": ("Set", "Setzen"),
+    "old": ("Old password:", "Altes Passwort:"),
+    "new": ("New password:", "Neues Passwort:"),
+    "confirm": ("Confirm password:", "Bestätigung:"),
+    "passwords": ("Password setting", "Passwort ändern"),
+    "modify": ("Modify", "Ändern"),
+    "ids": ("ID setting", "Kennungen"),
+    "device": ("Device ID", "Geräte-ID"),
+    "officer": ("Police ID", "Dienst-Nr."),
+    "udisk": ("Enter U disk", "USB-Laufwerk"),
+    "advanced": ("Advanced settings", "Erweitert"),
+    "return": ("Return", "Zurück"),
+    "caution": ("Caution", "Hinweis"),
+    "ok": ("OK", "OK"),
+    "cancel": ("Cancel", "Abbrechen"),
+    "advanced_title": ("Advanced settings", "Erweiterte Einstellungen"),
+    "set_and_return": ("Set and return", "Setzen und zurück"),
+    "boxes": (["Resolution", "Video split time", "GPS/Glonass", "Sound volume", "Video quality", "Infrared",
+               "Record warning", "Loop record"],
+              ["Auflösung", "Clip-Länge", "GPS/Glonass", "Lautstärke", "Videoqualität", "Infrarot",
+               "Aufnahmewarnung", "Endlosaufnahme"]),
+    "zone": ("Time zone", "Zeitzone"),
+    "last_boxes": (["Codec format", "Pre-recording"], ["Videoformat", "Voraufnahme"]),
 }
+TEXTS = {lang: {key: words[index] for key, words in WORDS.items()} for index, lang in enumerate(LANGUAGES)}
 
 
 def button(name, group=""):
