@@ -54,7 +54,7 @@ void BM_LangIniLoad_Full(benchmark::State& state) {
     InFolder(MakeFullFile());
     for (auto _ : state) {
         CLangIni lang;
-        benchmark::DoNotOptimize(lang.m_vecLangText.data());
+        benchmark::DoNotOptimize(lang.LangTexts().data());
     }
 }
 BENCHMARK(BM_LangIniLoad_Full)->Unit(benchmark::kMicrosecond);
@@ -63,7 +63,7 @@ void BM_LangIniLoad_Demo(benchmark::State& state) {
     InFolder(DemoFolder());
     for (auto _ : state) {
         CLangIni lang;
-        benchmark::DoNotOptimize(lang.m_vecLangText.data());
+        benchmark::DoNotOptimize(lang.LangTexts().data());
     }
 }
 BENCHMARK(BM_LangIniLoad_Demo)->Unit(benchmark::kMicrosecond);
@@ -142,7 +142,7 @@ void BlankLines(benchmark::State& state, size_t megabytes, bool write) {
             loaded.SaveLangSel(selection);
         } else {
             CLangIni lang;
-            benchmark::DoNotOptimize(lang.m_vecLangText.data());
+            benchmark::DoNotOptimize(lang.LangTexts().data());
         }
         state.PauseTiming();
         peakKb = std::max(peakKb, memory.RiseKb());

@@ -30,13 +30,6 @@ constexpr const char16_t* kParamSections[CLangIni::kParamSectionCount] = {
     u"Param_Loop_record", u"Param_Video_Codec_format", u"Param_Pre_recording",
 };
 
-constexpr int CLangIni::*kParamCounts[CLangIni::kParamSectionCount] = {
-    &CLangIni::m_nResolutionNum,  &CLangIni::m_nVideoSplitTimeNum,   &CLangIni::m_nGpsNum,
-    &CLangIni::m_nSoundVolumeNum, &CLangIni::m_nPhotoResolutionNum,  &CLangIni::m_nVideoQualityNum,
-    &CLangIni::m_nInfraredNum,    &CLangIni::m_nRecordingWarningNum, &CLangIni::m_nScreenSaveNum,
-    &CLangIni::m_nLoopRecordNum,  &CLangIni::m_nVideoCodecFormatNum, &CLangIni::m_nPreRecordingNum,
-};
-
 // Room for far more tables than the 20 ever used, so appending never moves them.
 constexpr size_t kReservedTables = 512;
 
@@ -86,6 +79,13 @@ std::string CurrentDirectory() {
 }
 
 }  // namespace
+
+const CLangIni::CountMember CLangIni::kParamCounts[kParamSectionCount] = {
+    &CLangIni::m_nResolutionNum,  &CLangIni::m_nVideoSplitTimeNum,   &CLangIni::m_nGpsNum,
+    &CLangIni::m_nSoundVolumeNum, &CLangIni::m_nPhotoResolutionNum,  &CLangIni::m_nVideoQualityNum,
+    &CLangIni::m_nInfraredNum,    &CLangIni::m_nRecordingWarningNum, &CLangIni::m_nScreenSaveNum,
+    &CLangIni::m_nLoopRecordNum,  &CLangIni::m_nVideoCodecFormatNum, &CLangIni::m_nPreRecordingNum,
+};
 
 CLangIni::CLangIni() {
     m_vecLangText.reserve(kReservedTables);

@@ -24,7 +24,7 @@ public:
     // ProfileFile::kMaxFileBytes, or more than the memory left can hold, the
     // file-error handler runs with a message saying so (by default it prints the
     // message and ends the process with -1); if the handler returns, the object
-    // stays empty with m_nLoadState telling which.
+    // stays empty with GetLoadState() telling which.
     CLangIni();
     // Loads the language file at path instead, for programs that are told where
     // it is. An unreadable or too large file loads as empty; the handler does not run.
@@ -53,6 +53,24 @@ public:
 
     static constexpr char16_t kMissingFileText[] = u"have not found file!";
 
+    enum class LoadState { Loading, Loaded, FileMissing, FileTooLarge, OutOfMemory };
+    static constexpr int kParamSectionCount = 12;
+
+    // The selection as last read from the file or saved; not range-checked.
+    int LangSel() const { return m_nLangSel; }
+    LoadState GetLoadState() const { return m_nLoadState; }
+    // The display names of the languages by index.
+    const TextMap& LangNames() const { return m_mapLangName; }
+    // One text table per language, element k for the language with index k.
+    const std::vector<TextMap>& LangTexts() const { return m_vecLangText; }
+    // The twelve counts in the order of the parameter sections; 0 for a row outside 0..11.
+    int ItemCount(int row) const;
+
+private:
+    using CountMember = int CLangIni::*;
+    // The count that each parameter section's item_num goes to, in section order.
+    static const CountMember kParamCounts[kParamSectionCount];
+
     int m_nLangSel = 0;
     int m_nResolutionNum = 0;
     int m_nVideoSplitTimeNum = 0;
@@ -66,17 +84,10 @@ public:
     int m_nLoopRecordNum = 0;
     int m_nVideoCodecFormatNum = 0;
     int m_nPreRecordingNum = 0;
-    enum class LoadState { Loading, Loaded, FileMissing, FileTooLarge, OutOfMemory };
     LoadState m_nLoadState = LoadState::Loading;
     TextMap m_mapLangName;
     std::vector<TextMap> m_vecLangText;
 
-    // The twelve counts in the order of the parameter sections; 0 for a row outside 0..11.
-    int ItemCount(int row) const;
-
-    static constexpr int kParamSectionCount = 12;
-
-private:
     // The language names, the selection, the item counts and the tables, in
     // two passes over one parsed file.
     void Load(const ProfileFile& file);

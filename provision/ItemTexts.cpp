@@ -5,7 +5,7 @@
 #include "Utf8Codec.h"
 
 ItemTexts::ItemTexts(const CLangIni& lang) {
-    for (size_t language = 0; language < lang.m_vecLangText.size(); ++language) {
+    for (size_t language = 0; language < lang.LangTexts().size(); ++language) {
         m_languages.push_back(ListsOf(lang, language));
     }
     const int selected = lang.EffectiveLangSel();
@@ -16,7 +16,7 @@ ItemTexts::Lists ItemTexts::ListsOf(const CLangIni& lang, size_t language) {
     Lists lists;
     // The texts of a row in index order, as many as the row's item count: the
     // same items the advanced settings window puts in its box.
-    for (const auto& [index, ansi] : lang.m_vecLangText[language]) {
+    for (const auto& [index, ansi] : lang.LangTexts()[language]) {
         for (int row = 0; row < param::RowCount; ++row) {
             const param::Range& range = param::kRanges[row];
             auto& list = lists[static_cast<size_t>(row)];

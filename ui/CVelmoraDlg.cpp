@@ -78,7 +78,7 @@ void CVelmoraDlg::RefreshTexts() {
     m_arrLangName.clear();
     m_arrMsg.clear();
     m_lang.ReadLangSel();
-    for (const auto& [index, name] : m_lang.m_mapLangName) {
+    for (const auto& [index, name] : m_lang.LangNames()) {
         m_arrLangName.push_back(AnsiCodePage::ToWide(name));
     }
     const TextRange ranges[] = {

@@ -41,14 +41,14 @@ TEST_P(FileEncodingTest, LoadsTheSameTexts) {
 
     CLangIni ini;
 
-    ASSERT_EQ(ini.m_mapLangName, (TextMap{{0, "English"},
-                                          {1,
-                                           "Fran\xE7"
-                                           "ais"}}));
-    EXPECT_EQ(ini.m_nLangSel, 1);
-    ASSERT_EQ(ini.m_vecLangText.size(), 2u);
-    EXPECT_EQ(ini.m_vecLangText[0], (TextMap{{0, "Ready"}}));
-    EXPECT_EQ(ini.m_vecLangText[1], (TextMap{{0, "Pr\xEAt \xE0 l'emploi"}, {1, "M\xFCller \"caf\xE9\""}}));
+    ASSERT_EQ(ini.LangNames(), (TextMap{{0, "English"},
+                                        {1,
+                                         "Fran\xE7"
+                                         "ais"}}));
+    EXPECT_EQ(ini.LangSel(), 1);
+    ASSERT_EQ(ini.LangTexts().size(), 2u);
+    EXPECT_EQ(ini.LangTexts()[0], (TextMap{{0, "Ready"}}));
+    EXPECT_EQ(ini.LangTexts()[1], (TextMap{{0, "Pr\xEAt \xE0 l'emploi"}, {1, "M\xFCller \"caf\xE9\""}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, FileEncodingTest,
@@ -65,11 +65,11 @@ TEST_F(TempWorkDir, StoresTextsInTheCodePageOfTheProcess) {
 
     CLangIni ini;
 
-    ASSERT_EQ(ini.m_mapLangName.at(1),
+    ASSERT_EQ(ini.LangNames().at(1),
               "Fran\xC3\xA7"
               "ais");
-    ASSERT_EQ(ini.m_vecLangText.size(), 2u);
-    EXPECT_EQ(ini.m_vecLangText[1].at(1), "M\xC3\xBCller \"caf\xC3\xA9\"");
+    ASSERT_EQ(ini.LangTexts().size(), 2u);
+    EXPECT_EQ(ini.LangTexts()[1].at(1), "M\xC3\xBCller \"caf\xC3\xA9\"");
 }
 
 }  // namespace

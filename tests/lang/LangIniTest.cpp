@@ -51,20 +51,19 @@ TEST_F(LangIniTest, WorkedExampleLoadsToTheModel) {
 
     CLangIni ini;
 
-    EXPECT_EQ(ini.m_nLoadState, CLangIni::LoadState::Loaded);
-    EXPECT_EQ(ini.m_mapLangName, Table({{0, "English"}, {1, "Simple English"}}));
-    EXPECT_EQ(ini.m_nLangSel, 1);
+    EXPECT_EQ(ini.GetLoadState(), CLangIni::LoadState::Loaded);
+    EXPECT_EQ(ini.LangNames(), Table({{0, "English"}, {1, "Simple English"}}));
+    EXPECT_EQ(ini.LangSel(), 1);
     for (int row = 0; row < CLangIni::kParamSectionCount; ++row)
         EXPECT_EQ(ini.ItemCount(row), row == 0 ? 4 : 0) << "row " << row;
-    EXPECT_EQ(ini.m_nResolutionNum, 4);
-    ASSERT_EQ(ini.m_vecLangText.size(), 2u);
-    EXPECT_EQ(ini.m_vecLangText[0], Table({{0, "Ready"}, {1, ""}, {2, "Connect"}}));
+    ASSERT_EQ(ini.LangTexts().size(), 2u);
+    EXPECT_EQ(ini.LangTexts()[0], Table({{0, "Ready"}, {1, ""}, {2, "Connect"}}));
     TextMap simple = EmptyTexts(300);
     simple[0] = "Ready now";
     simple[2] = "Connect the recorder";
-    EXPECT_EQ(ini.m_vecLangText[1], simple);
-    EXPECT_EQ(&ini.SelectedText(), &ini.m_vecLangText[1]);
-    EXPECT_GE(ini.m_vecLangText.capacity(), 512u);
+    EXPECT_EQ(ini.LangTexts()[1], simple);
+    EXPECT_EQ(&ini.SelectedText(), &ini.LangTexts()[1]);
+    EXPECT_GE(ini.LangTexts().capacity(), 512u);
     EXPECT_EQ(m_missingFileReports, 0);
 }
 
@@ -85,12 +84,12 @@ TEST_P(LanguageListTest, LoadsLanguagesAndTables) {
 
     TextMap expectedNames;
     for (size_t k = 0; k < c.languages.size(); ++k) expectedNames[static_cast<int>(k)] = c.languages[k];
-    EXPECT_EQ(ini.m_mapLangName, expectedNames);
-    ASSERT_EQ(ini.m_vecLangText.size(), c.tableSizes.size());
+    EXPECT_EQ(ini.LangNames(), expectedNames);
+    ASSERT_EQ(ini.LangTexts().size(), c.tableSizes.size());
     for (size_t k = 0; k < c.tableSizes.size(); ++k) {
-        EXPECT_EQ(ini.m_vecLangText[k].size(), c.tableSizes[k]) << "language " << k;
+        EXPECT_EQ(ini.LangTexts()[k].size(), c.tableSizes[k]) << "language " << k;
         if (c.languages[k].empty()) {  // an empty name names no section: all texts empty
-            EXPECT_EQ(ini.m_vecLangText[k], EmptyTexts(300)) << "language " << k;
+            EXPECT_EQ(ini.LangTexts()[k], EmptyTexts(300)) << "language " << k;
         }
     }
 }
@@ -148,10 +147,10 @@ TEST_P(TextValueTest, StoresTheText) {
 
     CLangIni ini;
 
-    ASSERT_EQ(ini.m_vecLangText.size(), 1u);
+    ASSERT_EQ(ini.LangTexts().size(), 1u);
     TextMap expected;
     for (size_t j = 0; j < c.texts.size(); ++j) expected[static_cast<int>(j)] = c.texts[j];
-    EXPECT_EQ(ini.m_vecLangText[0], expected);
+    EXPECT_EQ(ini.LangTexts()[0], expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -168,6 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                                "\xCE\xA9 \xE2\x82\xAC \xCF\x80",
                                {"? \x80 ?", "after"}}),
     ::testing::PrintToStringParamName());
+
+// Param_Gps, the third parameter section.
+constexpr int kGpsRow = 2;
 
 struct NumberCase {
     const char* name;
@@ -188,9 +190,9 @@ TEST_P(LangSelNumberTest, ReadsAsDecimalNumber) {
 
     CLangIni ini;
 
-    EXPECT_EQ(ini.m_nLangSel, c.expected);
+    EXPECT_EQ(ini.LangSel(), c.expected);
     EXPECT_EQ(ini.ReadLangSel(), c.expected);
-    EXPECT_EQ(ini.m_nGpsNum, c.expected);
+    EXPECT_EQ(ini.ItemCount(kGpsRow), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,14 +220,8 @@ TEST_F(LangIniTest, ItemCountsFollowTheParameterSectionOrder) {
 
     CLangIni ini;
 
-    const int members[] = {ini.m_nResolutionNum,  ini.m_nVideoSplitTimeNum,   ini.m_nGpsNum,
-                           ini.m_nSoundVolumeNum, ini.m_nPhotoResolutionNum,  ini.m_nVideoQualityNum,
-                           ini.m_nInfraredNum,    ini.m_nRecordingWarningNum, ini.m_nScreenSaveNum,
-                           ini.m_nLoopRecordNum,  ini.m_nVideoCodecFormatNum, ini.m_nPreRecordingNum};
-    for (int row = 0; row < CLangIni::kParamSectionCount; ++row) {
-        EXPECT_EQ(members[row], row + 1) << "row " << row;
+    for (int row = 0; row < CLangIni::kParamSectionCount; ++row)
         EXPECT_EQ(ini.ItemCount(row), row + 1) << "row " << row;
-    }
     EXPECT_EQ(ini.ItemCount(-1), 0);
     EXPECT_EQ(ini.ItemCount(12), 0);
 }
@@ -247,7 +243,7 @@ TEST_P(SaveLangSelTest, WritesSelectionsBelowTwenty) {
 
     ini.SaveLangSel(c.selection);
 
-    EXPECT_EQ(ini.m_nLangSel, c.langSelAfter);
+    EXPECT_EQ(ini.LangSel(), c.langSelAfter);
     EXPECT_EQ(ReadFile(LangIniPath()), c.fileAfter != nullptr ? c.fileAfter : before);
     EXPECT_EQ(ini.ReadLangSel(), c.langSelAfter);
 }
@@ -280,7 +276,7 @@ TEST_P(SelectionFallbackTest, SelectsAnExistingTable) {
     CLangIni ini;
 
     ASSERT_EQ(ini.EffectiveLangSel(), c.effective);
-    EXPECT_EQ(&ini.SelectedText(), &ini.m_vecLangText.at(static_cast<size_t>(c.effective)));
+    EXPECT_EQ(&ini.SelectedText(), &ini.LangTexts().at(static_cast<size_t>(c.effective)));
 }
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, SelectionFallbackTest,
@@ -297,7 +293,7 @@ TEST_F(LangIniTest, NoLanguageSelectsAnEmptyTable) {
 
     EXPECT_EQ(ini.EffectiveLangSel(), -1);
     EXPECT_TRUE(ini.SelectedText().empty());
-    EXPECT_TRUE(ini.m_vecLangText.empty());
+    EXPECT_TRUE(ini.LangTexts().empty());
 }
 
 TEST_F(LangIniTest, FolderNamedLangIniReadsAsEmptyKeys) {
@@ -308,12 +304,12 @@ TEST_F(LangIniTest, FolderNamedLangIniReadsAsEmptyKeys) {
     ini.SaveLangSel(3);
 
     EXPECT_EQ(m_missingFileReports, 0);
-    EXPECT_EQ(ini.m_nLoadState, CLangIni::LoadState::Loaded);
-    EXPECT_EQ(ini.m_mapLangName.size(), 20u);
-    for (const auto& [index, name] : ini.m_mapLangName) EXPECT_EQ(name, "") << index;
-    ASSERT_EQ(ini.m_vecLangText.size(), 20u);
-    EXPECT_EQ(ini.m_vecLangText[19], EmptyTexts(300));
-    EXPECT_EQ(ini.m_nLangSel, 3);
+    EXPECT_EQ(ini.GetLoadState(), CLangIni::LoadState::Loaded);
+    EXPECT_EQ(ini.LangNames().size(), 20u);
+    for (const auto& [index, name] : ini.LangNames()) EXPECT_EQ(name, "") << index;
+    ASSERT_EQ(ini.LangTexts().size(), 20u);
+    EXPECT_EQ(ini.LangTexts()[19], EmptyTexts(300));
+    EXPECT_EQ(ini.LangSel(), 3);
     EXPECT_EQ(ini.ReadLangSel(), 0);
     EXPECT_TRUE(fs::is_directory("config/lang.ini"));
 }
@@ -332,9 +328,9 @@ TEST_F(LangIniTest, MissingFileReportsAndCreatesConfigFolder) {
         CLangIni ini;
         EXPECT_EQ(m_missingFileReports, 1);
         EXPECT_EQ(m_lastMessage, u"have not found file!");
-        EXPECT_EQ(ini.m_nLoadState, CLangIni::LoadState::FileMissing);
-        EXPECT_TRUE(ini.m_mapLangName.empty());
-        EXPECT_TRUE(ini.m_vecLangText.empty());
+        EXPECT_EQ(ini.GetLoadState(), CLangIni::LoadState::FileMissing);
+        EXPECT_TRUE(ini.LangNames().empty());
+        EXPECT_TRUE(ini.LangTexts().empty());
         EXPECT_EQ(ini.EffectiveLangSel(), -1);
     }
 }
@@ -352,13 +348,13 @@ TEST_F(LangIniTest, ReadsTheFileAsItIsAtEachRead) {
 
     EXPECT_EQ(ini.ReadLangSel(), 1);
     ini.ReadLangType();
-    EXPECT_EQ(ini.m_mapLangName, Table({{0, "A"}, {1, "B"}}));
+    EXPECT_EQ(ini.LangNames(), Table({{0, "A"}, {1, "B"}}));
     // Tables are appended to those already loaded.
     ini.ReadLangText();
-    ASSERT_EQ(ini.m_vecLangText.size(), 3u);
-    EXPECT_EQ(ini.m_vecLangText[0], Table({{0, "x"}}));
-    EXPECT_EQ(ini.m_vecLangText[1].size(), 300u);
-    EXPECT_EQ(ini.m_vecLangText[2], Table({{0, "y"}}));
+    ASSERT_EQ(ini.LangTexts().size(), 3u);
+    EXPECT_EQ(ini.LangTexts()[0], Table({{0, "x"}}));
+    EXPECT_EQ(ini.LangTexts()[1].size(), 300u);
+    EXPECT_EQ(ini.LangTexts()[2], Table({{0, "y"}}));
 }
 
 TEST_F(LangIniTest, LoadsUnderACurrentDirectoryLongerThan260Characters) {
@@ -374,7 +370,7 @@ TEST_F(LangIniTest, LoadsUnderACurrentDirectoryLongerThan260Characters) {
 
     EXPECT_EQ(path, deep.string() + "/config/lang.ini");
     EXPECT_GT(path.size(), 260u);
-    EXPECT_EQ(ini.m_vecLangText.at(0), Table({{0, "Ready"}}));
+    EXPECT_EQ(ini.LangTexts().at(0), Table({{0, "Ready"}}));
 }
 
 struct CodePageCase {
@@ -397,9 +393,9 @@ TEST_P(DisplayNameRoundTripTest, FindsTheSectionOnlyWhenTheCodePageHoldsTheName)
 
     CLangIni ini;
 
-    EXPECT_EQ(ini.m_mapLangName, Table({{0, c.displayName}}));
-    ASSERT_EQ(ini.m_vecLangText.size(), 1u);
-    EXPECT_EQ(ini.m_vecLangText[0], c.texts);
+    EXPECT_EQ(ini.LangNames(), Table({{0, c.displayName}}));
+    ASSERT_EQ(ini.LangTexts().size(), 1u);
+    EXPECT_EQ(ini.LangTexts()[0], c.texts);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -159,7 +159,7 @@ TEST_P(FailedWriteTest, LosesNothing) {
     ini.SaveLangSel(4);
 
     CLangIni::SetFileErrorHandler(nullptr);
-    EXPECT_EQ(ini.m_nLangSel, 4);
+    EXPECT_EQ(ini.LangSel(), 4);
     EXPECT_EQ(FolderEntries("config"), entriesBefore);
     if (fileBefore) {
         EXPECT_EQ(ReadFile(LangIniPath()), kBefore);

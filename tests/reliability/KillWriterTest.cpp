@@ -64,7 +64,7 @@ TEST_F(KilledLangWriter, LeavesTheOldOrTheNewFileComplete) {
     for (int round = 0; round < kKills; ++round) {
         CLangIni* lang = nullptr;
         const pid_t writer =
-            SpawnWriter([&] { return (lang = new CLangIni)->m_nLoadState == CLangIni::LoadState::Loaded; },
+            SpawnWriter([&] { return (lang = new CLangIni)->GetLoadState() == CLangIni::LoadState::Loaded; },
                         [&](uint32_t n) { lang->SaveLangSel(static_cast<int>(n % 2 + 1)); });
         KillAtRandom(writer, random);
         const std::string text = ReadFile(LangIniPath());
@@ -79,7 +79,7 @@ TEST_F(KilledLangWriter, LeavesTheOldOrTheNewFileComplete) {
     EXPECT_GT(changed, 0);
     // The next write removes what a kill left.
     CLangIni lang;
-    lang.SaveLangSel(lang.m_nLangSel == 1 ? 2 : 1);
+    lang.SaveLangSel(lang.LangSel() == 1 ? 2 : 1);
     EXPECT_EQ(FolderEntries("config"), kLangFileAlone);
 }
 

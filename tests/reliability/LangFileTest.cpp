@@ -120,13 +120,13 @@ TEST_P(PathologicalLangFile, LoadsWithTheReadersResults) {
     const FileCase& c = GetParam();
     WriteLangIni(c.bytes());
     const CLangIni lang;
-    EXPECT_EQ(lang.m_nLoadState, CLangIni::LoadState::Loaded);
+    EXPECT_EQ(lang.GetLoadState(), CLangIni::LoadState::Loaded);
     std::vector<std::string> languages;
-    for (const auto& [index, name] : lang.m_mapLangName) languages.push_back(name);
+    for (const auto& [index, name] : lang.LangNames()) languages.push_back(name);
     EXPECT_EQ(languages, c.languages);
-    ASSERT_EQ(lang.m_vecLangText.size(), c.languages.size());
+    ASSERT_EQ(lang.LangTexts().size(), c.languages.size());
     std::vector<std::string> texts;
-    for (const auto& [index, text] : lang.m_vecLangText[0]) texts.push_back(text);
+    for (const auto& [index, text] : lang.LangTexts()[0]) texts.push_back(text);
     EXPECT_EQ(texts, c.firstTable);
 }
 
@@ -140,11 +140,11 @@ TEST_F(TempWorkDir, GarbageAloneGivesTwentyEmptyLanguages) {
     for (char& byte : bytes) byte = static_cast<char>(random() % 255 + 1);
     WriteLangIni(bytes);
     const CLangIni lang;
-    ASSERT_EQ(lang.m_mapLangName.size(), 20u);
-    for (const auto& [index, name] : lang.m_mapLangName) EXPECT_EQ(name, "") << index;
-    ASSERT_EQ(lang.m_vecLangText.size(), 20u);
-    EXPECT_EQ(lang.m_vecLangText[19].size(), 300u);
-    EXPECT_EQ(lang.m_vecLangText[19].at(299), "");
+    ASSERT_EQ(lang.LangNames().size(), 20u);
+    for (const auto& [index, name] : lang.LangNames()) EXPECT_EQ(name, "") << index;
+    ASSERT_EQ(lang.LangTexts().size(), 20u);
+    EXPECT_EQ(lang.LangTexts()[19].size(), 300u);
+    EXPECT_EQ(lang.LangTexts()[19].at(299), "");
 }
 
 #ifndef VELMORA_SANITIZED
@@ -160,7 +160,7 @@ TEST_P(BoundedMemory, LoadFitsInOneGigabyteOfAddressSpace) {
         const rlimit limit{1ul << 30, 1ul << 30};
         setrlimit(RLIMIT_AS, &limit);
         const CLangIni lang;
-        _exit(lang.m_nLoadState == CLangIni::LoadState::Loaded && lang.m_vecLangText.size() == 1 ? 0 : 1);
+        _exit(lang.GetLoadState() == CLangIni::LoadState::Loaded && lang.LangTexts().size() == 1 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -209,7 +209,7 @@ TEST_F(TempWorkDir, LoadWithoutMemoryLeftShowsTheMessage) {
         const CLangIni lang;
         const bool named = message.find(Wide(path)) != std::u16string::npos &&
                            message.find(Wide(std::to_string(kFileBytes))) != std::u16string::npos;
-        _exit(lang.m_nLoadState == CLangIni::LoadState::OutOfMemory && named ? 0 : 1);
+        _exit(lang.GetLoadState() == CLangIni::LoadState::OutOfMemory && named ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -247,9 +247,9 @@ TEST_P(TooLargeLangFile, IsNotReadAndTheMessageNamesFileAndSize) {
     std::vector<std::u16string> messages;
     CLangIni::SetFileErrorHandler([&](const std::u16string& text) { messages.push_back(text); });
     const CLangIni lang;
-    EXPECT_EQ(lang.m_nLoadState, CLangIni::LoadState::FileTooLarge);
-    EXPECT_TRUE(lang.m_mapLangName.empty());
-    EXPECT_TRUE(lang.m_vecLangText.empty());
+    EXPECT_EQ(lang.GetLoadState(), CLangIni::LoadState::FileTooLarge);
+    EXPECT_TRUE(lang.LangNames().empty());
+    EXPECT_TRUE(lang.LangTexts().empty());
     ASSERT_EQ(messages.size(), 1u);
     const std::string path = std::filesystem::current_path().string() + "/" + LangIniPath();
     EXPECT_NE(messages[0].find(Wide(path)), std::u16string::npos);

@@ -502,16 +502,16 @@ struct ShiftCase {
     std::vector<int> reports;
 };
 
-// A table without 104, handed over as after a language change: the list is
+// A table without 104 handed to the window in place of its own: the list is
 // positional, so the texts from 105 on answer one entry early and entry 13 is missing.
 class TableWithout104 : public NormalSettingsTest, public ::testing::WithParamInterface<ShiftCase> {};
 
 TEST_P(TableWithout104, LaterMessagesMoveOneEntryDown) {
     const ShiftCase& c = GetParam();
     CNormalSettingsDlg& normal = LogIn();
-    CLangIni lang;
-    lang.m_vecLangText.at(static_cast<size_t>(lang.EffectiveLangSel())).erase(104);
-    normal.SetLangIni(lang);
+    TextMap texts = CLangIni().SelectedText();
+    texts.erase(104);
+    normal.SetTexts(texts);
     normal.RefreshTexts();
     if (*c.failing) Recorder({"fail", c.failing, "always"});
     TypePasswords("qqqqqq", "xyz789", "xyz789");
