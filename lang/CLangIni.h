@@ -36,8 +36,6 @@ public:
     int ReadLangSel();
     void ReadLangText();
     void SaveLangSel(int sel);
-    // True when the value is exactly "end", the mark that ends a table.
-    static bool IsEndMark(std::u16string_view value);
 
     // The selected language's table. A selection that names no language falls
     // back to the first language, and to an empty table when there is none.
@@ -101,6 +99,8 @@ private:
     void StoreLangNames(std::span<const std::u16string_view> names);
     void StoreItemNums(std::span<const std::u16string_view> counts);
 
+    // True when the value is exactly "end", the mark that ends a table.
+    static bool IsEndMark(std::u16string_view value);
     static ProfileFile LoadIniFile();
     // The load of the constructor; the state it ends in.
     LoadState LoadFile(const std::string& path);
