@@ -106,6 +106,11 @@ ExitStatus ApplyRun::Refuse(const std::string& reason, ExitStatus status) {
     return status;
 }
 
+std::string ApplyRun::HeldNumbers() const {
+    return Numbers(m_record.value("device_number_after", m_before.deviceNumber),
+                   m_record.value("officer_number_after", m_before.officerNumber));
+}
+
 ExitStatus ApplyRun::Connect() {
     if (!m_session.Attached()) return Refuse("no recorder is attached", ExitStatus::NoRecorder);
     m_reachedRecorder = true;
@@ -141,7 +146,7 @@ ExitStatus ApplyRun::Inspect() {
     m_console.Line("Recorder " + Numbers(m_before.deviceNumber, m_before.officerNumber) + ", firmware " +
                    m_before.firmware + ", clock " + Signed(difference) + " s from the PC's");
     const auto* done = m_request.doneInThisRun;
-    if (done && done->contains(m_before.deviceNumber)) {
+    if (done && done->contains(Numbers(m_before.deviceNumber, m_before.officerNumber))) {
         m_alreadyDone = true;
         return ExitStatus::Done;
     }
@@ -156,26 +161,41 @@ ExitStatus ApplyRun::Inspect() {
 ExitStatus ApplyRun::PickRosterRow() {
     const Roster* roster = m_request.roster;
     if (!roster) return ExitStatus::Done;
-    if (m_request.assignNext) {
-        try {
-            m_row = roster->NextUnused(m_audit.AssignedDevices());
-        } catch (const std::exception& error) {
-            return Refuse(std::string("the audit log cannot be read: ") + error.what());
-        }
-        if (!m_row)
-            return Refuse("every row of the roster " + roster->Path() + " is used; nothing was written");
-    } else {
-        m_row = roster->FindDevice(m_before.deviceNumber);
-        if (!m_row) {
-            return Refuse("device number " + m_before.deviceNumber + " is not in the roster " +
-                          roster->Path() + "; nothing was written");
-        }
-    }
+    const ExitStatus status = m_request.assignNext ? AssignRow(*roster) : FindRow(*roster);
+    if (status != ExitStatus::Done) return status;
     m_record["roster"] = {{"file", roster->Path()},
                           {"line", m_row->line},
                           {"device_number", m_row->deviceNumber},
                           {"officer_number", m_row->officerNumber},
                           {"stored", false}};
+    return ExitStatus::Done;
+}
+
+// The recorder's own device number picks its row.
+ExitStatus ApplyRun::FindRow(const Roster& roster) {
+    m_row = roster.FindDevice(m_before.deviceNumber);
+    if (!m_row) {
+        return Refuse("device number " + m_before.deviceNumber + " is not in the roster " + roster.Path() +
+                      "; nothing was written");
+    }
+    // Another unit with the same device number: giving it the row again
+    // would make two recorders with the same numbers.
+    const auto* done = m_request.doneInThisRun;
+    if (done && done->contains(Numbers(m_row->deviceNumber, m_row->officerNumber))) {
+        return Refuse("the row of device number " + m_row->deviceNumber +
+                      " was given to another recorder in this run; nothing was written");
+    }
+    return ExitStatus::Done;
+}
+
+// The first row that no record stored on a recorder.
+ExitStatus ApplyRun::AssignRow(const Roster& roster) {
+    try {
+        m_row = roster.NextUnused(m_audit.AssignedDevices());
+    } catch (const std::exception& error) {
+        return Refuse(std::string("the audit log cannot be read: ") + error.what());
+    }
+    if (!m_row) return Refuse("every row of the roster " + roster.Path() + " is used; nothing was written");
     return ExitStatus::Done;
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,8 +27,11 @@ struct ApplyRequest {
     bool journal = false;
     std::string password;
     std::optional<std::string> newPassword;
-    // The station's recorders done in this run, by the device numbers they hold:
-    // such a recorder coming back is left alone and no record is written.
+    // The station's recorders done in this run, by the numbers they hold
+    // ("device-officer", as the recorder joins them): such a recorder coming
+    // back is left alone and no record is written. Both numbers, because fresh
+    // units all carry the same factory numbers and a roster row may give one of
+    // them the factory device number.
     const std::set<std::string>* doneInThisRun = nullptr;
 };
 
@@ -45,6 +49,8 @@ public:
     // The recorder's device number as it was read before any change; empty
     // when none was read.
     const std::string& DeviceNumber() const { return m_before.deviceNumber; }
+    // The numbers the recorder holds after a verified run, "device-officer".
+    std::string HeldNumbers() const;
     // Why the run failed, in plain words; empty when it did not.
     const std::string& Reason() const { return m_reason; }
     // The recorder was one done earlier in this run; nothing was written.
@@ -63,6 +69,8 @@ private:
     ExitStatus Plan();
     ExitStatus PlanValue(size_t index, std::optional<uint32_t> target);
     ExitStatus PickRosterRow();
+    ExitStatus FindRow(const Roster& roster);
+    ExitStatus AssignRow(const Roster& roster);
     void PrintPlan();
     ExitStatus WriteChanges();
     ExitStatus SetClock();

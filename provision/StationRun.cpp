@@ -99,9 +99,8 @@ void StationRun::ProvisionOne() {
         return;
     }
     if (status == ExitStatus::Done) {
-        const std::string now = run.Record().value("device_number_after", run.DeviceNumber());
-        m_done.insert(now);
-        m_outcomes.push_back({now, status, ""});
+        m_done.insert(run.HeldNumbers());
+        m_outcomes.push_back({run.Record().value("device_number_after", run.DeviceNumber()), status, ""});
     } else {
         m_outcomes.push_back(
             {run.DeviceNumber().empty() ? kUnknownRecorder : run.DeviceNumber(), status, run.Reason()});

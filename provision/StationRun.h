@@ -52,7 +52,7 @@ private:
     const Interruption& m_interruption;
     DeviceWatch& m_watch;
 
-    // Device numbers of the recorders done in this run, as they hold them now.
+    // The numbers ("device-officer") of the recorders done in this run, as they hold them now.
     std::set<std::string> m_done;
     std::vector<Outcome> m_outcomes;
     // Recorders that came back after they were done.

@@ -24,6 +24,8 @@ constexpr char kStationPassword[] = "Pw7Kq2";
 constexpr char kNewPassword[] = "Zx4Mn8";
 constexpr char kProfile[] = "[parameters]\nresolution = 2\n[clock]\ntime_zone = 1\n";
 constexpr char kRoster[] = "device_number,officer_number\nVR101,000101\nVR102,000102\nVR103,000103\n";
+// Its first row gives the device number that fresh units carry from the factory.
+constexpr char kRosterFromTheFactoryNumber[] = "device_number,officer_number\nVR001,000101\nVR002,000102\n";
 constexpr auto kPatience = std::chrono::seconds(30);
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -68,6 +70,7 @@ protected:
         Write("password", std::string(kStationPassword) + "\n");
         Write("p.toml", kProfile);
         Write("r.csv", kRoster);
+        Write("factory.csv", kRosterFromTheFactoryNumber);
         Write("new-password", std::string(kNewPassword) + "\n");
         Control({"detach"});
     }
@@ -269,6 +272,23 @@ const StationCase kCycles[] = {
      {"FAILED: login: the recorder refused it",
       "  failed: (number not read) (login: the recorder refused it)"},
      {"? FAILED", "VR102 OK"}},
+    {"FreshUnitsWithTheFactoryNumberEachTakeARow",
+     {"--roster", "@factory.csv", "--assign-next", "--count", "2"},
+     {{"Plug in a recorder.", Act::Plug, {"VR001-000001"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Plug, {"VR001-000001"}}},
+     0,
+     {"numbers: VR001-000001 -> VR002-000102", "Summary: 2 done, 0 failed, 0 came back already done.",
+      "  done: VR001, VR002"},
+     {"VR001 OK", "VR002 OK"}},
+    {"SecondUnitWithADeviceNumberAlreadyDoneIsRefused",
+     {"--count", "2"},
+     {{"Plug in a recorder.", Act::Plug, {"VR101-000001"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Plug, {"VR101-000007"}}},
+     1,
+     {"FAILED: the row of device number VR101 was given to another recorder in this run; nothing was written"},
+     {"VR101 OK", "VR101 FAILED"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cycles, StationCycle, ::testing::ValuesIn(kCycles),
