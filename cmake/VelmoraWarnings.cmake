@@ -1,7 +1,8 @@
-# The strict warnings and the toolkit's strictness switches of the product code.
-# Every product target links it PRIVATE, so that it applies to the target's own
-# sources and never to what links the target. The whole build already has
-# -Wall -Wextra -Werror; these come on top and are errors too.
+# The strict warnings and the toolkit's strictness switches of the product code,
+# its tests, benchmarks and fuzz targets. Every target links it PRIVATE, so that
+# it applies to the target's own sources and never to what links the target.
+# The whole build already has -Wall -Wextra -Werror; these come on top and are
+# errors too.
 add_library(velmora_warnings INTERFACE)
 target_compile_options(velmora_warnings INTERFACE
   -Wpedantic
