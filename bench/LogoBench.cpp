@@ -104,7 +104,8 @@ void BM_Logo_KeyWhileDecoding(benchmark::State& state) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         banner->repaint();
-        QApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1"));
+        QApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier,
+                                                    QStringLiteral("1")));
         while (edit->text().isEmpty()) QApplication::processEvents();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         slowestMs = std::max(slowestMs, took.count());
