@@ -38,7 +38,8 @@ std::string RunCapturing(const std::vector<std::string>& command, const std::vec
     close(out[1]);
     std::string text;
     char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
     close(out[0]);
     if (spawned == 0) waitpid(pid, nullptr, 0);
     return text;
