@@ -24,9 +24,10 @@ void FillRow(std::vector<unsigned char>& row, int width, int noise, unsigned& se
             jitter = static_cast<int>((seed >> 16) % static_cast<unsigned>(2 * noise + 1)) - noise;
         }
         const bool left = x < width / 2;
-        row[3 * x] = Clamp((left ? 255 : 0) + jitter);
-        row[3 * x + 1] = Clamp(jitter);
-        row[3 * x + 2] = Clamp((left ? 0 : 255) + jitter);
+        const auto pixel = static_cast<std::size_t>(3 * x);
+        row[pixel] = Clamp((left ? 255 : 0) + jitter);
+        row[pixel + 1] = Clamp(jitter);
+        row[pixel + 2] = Clamp((left ? 0 : 255) + jitter);
     }
 }
 
