@@ -441,7 +441,7 @@ TEST_F(ApplyTest, IgnoredClockSetCaughtByTheReadBack) {
     EXPECT_TRUE(Contains(run.out, "FAILED: read back differs: clock is -3")) << run.out;
     // Two whole-second clocks read a moment apart may straddle a second.
     const long long after = AuditRecords().at(0)["clock_difference_after_s"];
-    EXPECT_NEAR(after, -3600, 1);
+    EXPECT_NEAR(static_cast<double>(after), -3600, 1);
     EXPECT_TRUE(Contains(run.out, "clock is " + std::to_string(after) + " s from the PC's")) << run.out;
 }
 

@@ -8,11 +8,14 @@
 #include <string>
 
 #include "CLangIni.h"
+#include "CaseName.h"
 #include "InputError.h"
 #include "ItemTexts.h"
 #include "Profile.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 // A fixed moment in winter, so that zone offsets do not depend on the day the test runs.
 constexpr time_t kWinter = 1700000000;  // 2023-11-14
@@ -107,7 +110,7 @@ const BadProfile kBadProfiles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Profiles, BadProfileTest, ::testing::ValuesIn(kBadProfiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 TEST(ProfileTest, ItemTextsNeedALanguageFile) {
     EXPECT_EQ(

@@ -2,10 +2,13 @@
 
 #include <string>
 
+#include "CaseName.h"
 #include "InputError.h"
 #include "Roster.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 std::string Error(const std::string& text) {
     try {
@@ -66,6 +69,6 @@ const BadRoster kBadRosters[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Rosters, BadRosterTest, ::testing::ValuesIn(kBadRosters),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
