@@ -119,7 +119,7 @@ void DetachReadInTwoParts(const DeviceWatcher& watcher) {
 // The control tool detaches from a process of its own while the event loop
 // turns, as an operator's unplugging happens.
 void DetachByAnotherProcess(const DeviceWatcher&) {
-    ASSERT_TRUE(QProcess::startDetached(VELMORA_RECORDER_TOOL, {"detach"}));
+    ASSERT_TRUE(QProcess::startDetached(QStringLiteral(VELMORA_RECORDER_TOOL), {QStringLiteral("detach")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

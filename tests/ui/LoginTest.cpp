@@ -126,7 +126,7 @@ TEST_F(LoginTest, ConnectAndLoginInEveryState) {
 TEST_F(LoginTest, LoginBeforeConnectCallsNothing) {
     CVelmoraDlg& login = Start();
     Recorder({"reset"});
-    TypeInto(login, kPasswordEdit, "000000");
+    TypeInto(login, kPasswordEdit, QStringLiteral("000000"));
     Click(login, kLogin);
     EXPECT_EQ(Status(), Msg(kMsgNotOpened));
     EXPECT_EQ(Recorder({"journal"}).find("Login"), std::string::npos);
@@ -221,14 +221,14 @@ TEST_F(LoginTest, DeviceChangesFollowTheRecorder) {
     EXPECT_TRUE(login.DevicePresent());
     EXPECT_FALSE(login.DeviceOpened());
     // Found again: the recorder must be opened anew.
-    TypeInto(login, kPasswordEdit, "000000");
+    TypeInto(login, kPasswordEdit, QStringLiteral("000000"));
     Click(login, kLogin);
     EXPECT_EQ(Status(), Msg(kMsgNotOpened));
 }
 
 TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
     CVelmoraDlg& login = Start();
-    ConnectAndLogin("000000");
+    ConnectAndLogin(QStringLiteral("000000"));
     ASSERT_TRUE(Normal().IsWindowVisible());
     CMoreSettingDlg& more = *Normal().MoreSettingDlg();
     {

@@ -169,13 +169,13 @@ TEST_F(LogoTest, HugeDeclaredSizesAreRefused) {
     // IHDR width and height sit at bytes 16..23 of a PNG file.
     const unsigned char huge[8] = {0x00, 0x01, 0x86, 0xA0, 0x00, 0x01, 0x86, 0xA0};  // 100000 x 100000
     png.replace(16, 8, reinterpret_cast<const char*>(huge), 8);
-    EXPECT_EQ(Picture::Decode(std::string_view(png.constData(), png.size()), {100, 100}), nullptr);
+    EXPECT_EQ(Picture::Decode(png.toStdString(), {100, 100}), nullptr);
 
     QByteArray bmp = Encode(HalvesPicture(), "BMP");
     const unsigned char wide[4] = {0x00, 0x00, 0x01, 0x00};  // 65536 pixels wide, little-endian
     bmp.replace(18, 4, reinterpret_cast<const char*>(wide), 4);
     bmp.replace(22, 4, reinterpret_cast<const char*>(wide), 4);
-    EXPECT_EQ(Picture::Decode(std::string_view(bmp.constData(), bmp.size()), {100, 100}), nullptr);
+    EXPECT_EQ(Picture::Decode(bmp.toStdString(), {100, 100}), nullptr);
 }
 
 // A 24-megapixel camera photo of more than 10 MB shows, decoded at a reduced scale.

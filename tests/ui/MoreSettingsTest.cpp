@@ -98,7 +98,7 @@ protected:
         EXPECT_TRUE(m_login->Create(nullptr));
         m_login->ShowWindow(SW_SHOW);
         Click(*m_login, kConnect);
-        TypeInto(*m_login, kPasswordEdit, kPassword);
+        TypeInto(*m_login, kPasswordEdit, QString::fromLatin1(kPassword));
         Click(*m_login, kLogin);
         EXPECT_TRUE(Normal().IsWindowVisible());
         return prompts.Messages();
@@ -709,8 +709,9 @@ TEST_P(ReturnAfterSetTest, AfterOneSetAndReturnNothingIsAskedOrRefreshed) {
     EXPECT_EQ(Calls(mark, "get_time(").size(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Triggers, ReturnAfterSetTest, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "CloseBox" : "Return"); });
+INSTANTIATE_TEST_SUITE_P(Triggers, ReturnAfterSetTest, ::testing::Bool(), [](const auto& param_info) {
+    return std::string(param_info.param ? "CloseBox" : "Return");
+});
 
 // --- Restoring the defaults (a hidden command) -------------------------------------
 

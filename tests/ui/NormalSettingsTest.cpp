@@ -74,7 +74,7 @@ protected:
     // Connects and logs in from the login window; true when the basic window took over.
     bool LogInAgain(const char* password) {
         Click(*m_login, kConnect);
-        TypeInto(*m_login, kPasswordEdit, password);
+        TypeInto(*m_login, kPasswordEdit, QString::fromLatin1(password));
         Click(*m_login, kLogin);
         return Normal().IsWindowVisible() && !m_login->IsWindowVisible();
     }
@@ -120,9 +120,9 @@ protected:
 
     // Puts the end marker in place of the given text in every language.
     void TypePasswords(const char* oldText, const char* newText, const char* confirmText) {
-        TypeInto(Normal(), kOldPassword, oldText);
-        TypeInto(Normal(), kNewPassword, newText);
-        TypeInto(Normal(), kConfirmPassword, confirmText);
+        TypeInto(Normal(), kOldPassword, QString::fromLatin1(oldText));
+        TypeInto(Normal(), kNewPassword, QString::fromLatin1(newText));
+        TypeInto(Normal(), kConfirmPassword, QString::fromLatin1(confirmText));
     }
 
 private:
@@ -312,8 +312,8 @@ TEST_P(SetId, ChecksLengthsThenStoresJoinedByAHyphen) {
     ASSERT_EQ(normal.GetDlgItemText(kDeviceNumber), u"VR001");
     ASSERT_EQ(normal.GetDlgItemText(kOfficerNumber), u"000001");
     if (c.refusedByRecorder) Recorder({"fail", "set_id", "always"});
-    TypeInto(normal, kDeviceNumber, c.deviceNo);
-    TypeInto(normal, kOfficerNumber, c.officerNo);
+    TypeInto(normal, kDeviceNumber, QString::fromLatin1(c.deviceNo));
+    TypeInto(normal, kOfficerNumber, QString::fromLatin1(c.officerNo));
     const std::vector<std::u16string> fields = Fields();
 
     PromptDriver prompts;
@@ -422,8 +422,8 @@ class Leave : public NormalSettingsTest, public ::testing::WithParamInterface<Le
 TEST_P(Leave, KeepsEveryFieldAndTheNextLoginClearsThem) {
     CNormalSettingsDlg& normal = LogIn();
     TypePasswords("aaaaaa", "bbbbbb", "cccccc");
-    TypeInto(normal, kDeviceNumber, "11111");
-    TypeInto(normal, kOfficerNumber, "222222");
+    TypeInto(normal, kDeviceNumber, QStringLiteral("11111"));
+    TypeInto(normal, kOfficerNumber, QStringLiteral("222222"));
     const std::vector<std::u16string> fields = Fields();
 
     PromptDriver prompts;
@@ -488,7 +488,7 @@ TEST_F(NormalSettingsTest, EditsTakeAtMostFiveAndSixCharacters) {
     };
     CNormalSettingsDlg& normal = LogIn();
     for (const Limit& limit : limits) {
-        TypeInto(normal, limit.id, "abcdefgh");
+        TypeInto(normal, limit.id, QStringLiteral("abcdefgh"));
         EXPECT_EQ(normal.GetDlgItemText(limit.id), limit.kept) << limit.id;
     }
 }

@@ -102,10 +102,10 @@ protected:
     static std::vector<std::unique_ptr<QEvent>> SecondPress(QPushButton& button, Input input) {
         std::vector<std::unique_ptr<QEvent>> events;
         if (input == Input::Space) {
-            events.push_back(
-                std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
-            events.push_back(
-                std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+            events.push_back(std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                                                         QStringLiteral(" ")));
+            events.push_back(std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier,
+                                                         QStringLiteral(" ")));
             return events;
         }
         const QPointF at = button.rect().center();
