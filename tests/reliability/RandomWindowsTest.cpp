@@ -259,6 +259,6 @@ void RandomWindows::Walk(unsigned seed) {
 TEST_P(RandomWindows, EveryStepLeavesOneWorkingWindow) { Walk(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomWindows, ::testing::ValuesIn(SeedsToWalk()),
-                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
+                         [](const auto& param_info) { return "Seed" + std::to_string(param_info.param); });
 
 }  // namespace
