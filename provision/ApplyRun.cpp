@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <map>
+#include <set>
 
 #include "AuditJournal.h"
 #include "AuditLog.h"
@@ -188,13 +190,28 @@ ExitStatus ApplyRun::FindRow(const Roster& roster) {
     return ExitStatus::Done;
 }
 
-// The first row that no record stored on a recorder.
+// A recorder that an earlier run gave a row (the audit log says so, and it
+// still holds both numbers) keeps it; any other takes the first row that no
+// record stored on a recorder.
 ExitStatus ApplyRun::AssignRow(const Roster& roster) {
+    std::map<std::string, std::string> given;
     try {
-        m_row = roster.NextUnused(m_audit.AssignedDevices());
+        given = m_audit.StoredNumbers();
     } catch (const std::exception& error) {
         return Refuse(std::string("the audit log cannot be read: ") + error.what());
     }
+    const Roster::Row* own = roster.FindDevice(m_before.deviceNumber);
+    const auto held = given.find(m_before.deviceNumber);
+    if (own && own->officerNumber == m_before.officerNumber && held != given.end() &&
+        held->second == m_before.officerNumber) {
+        m_row = own;
+        m_console.Line("Keeps its roster row " + Numbers(own->deviceNumber, own->officerNumber) +
+                       ", given to it by an earlier run.");
+        return ExitStatus::Done;
+    }
+    std::set<std::string> used;
+    for (const auto& [device, officer] : given) used.insert(device);
+    m_row = roster.NextUnused(used);
     if (!m_row) return Refuse("every row of the roster " + roster.Path() + " is used; nothing was written");
     return ExitStatus::Done;
 }

@@ -136,20 +136,18 @@ void AuditLog::Append(const nlohmann::json& record) const {
     if (created && fsync(folder.Get()) != 0) throw SystemFault(m_path);
 }
 
-std::set<std::string> AuditLog::AssignedDevices() const {
-    std::set<std::string> devices;
+std::map<std::string, std::string> AuditLog::StoredNumbers() const {
+    std::map<std::string, std::string> numbers;
     const FileDescriptor folder(OpenFolder(false));
-    if (!folder.IsOpen()) return devices;
+    if (!folder.IsOpen()) return numbers;
     const FileDescriptor file(
         openat(folder.Get(), FileName().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!file.IsOpen()) {
-        if (errno == ENOENT) return devices;
-        throw SystemFault(m_path);
+        if (errno == ENOENT) return numbers;
+        throw OpenFault(m_path);
     }
-    struct stat info {};
-    if (fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw Fault(m_path, "the audit log is not a regular file");
-    }
+    // Only a log nobody else could have written decides which rows are used.
+    CheckFile(file.Get());
     EachLine(file.Get(), [&](const std::string& line) {
         const auto record = nlohmann::json::parse(line, nullptr, false);
         if (!record.is_object()) return;
@@ -157,8 +155,12 @@ std::set<std::string> AuditLog::AssignedDevices() const {
         if (roster == record.end() || !roster->is_object()) return;
         const auto stored = roster->find("stored");
         const auto device = roster->find("device_number");
-        if (stored == roster->end() || device == roster->end() || !device->is_string()) return;
-        if (*stored == true) devices.insert(device->get<std::string>());
+        const auto officer = roster->find("officer_number");
+        if (stored == roster->end() || *stored != true || device == roster->end() || !device->is_string() ||
+            officer == roster->end() || !officer->is_string()) {
+            return;
+        }
+        numbers[device->get<std::string>()] = officer->get<std::string>();
     });
-    return devices;
+    return numbers;
 }

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <set>
+#include <map>
 #include <string>
 
 // The audit log: one JSON line per recorder, appended and flushed to disk before
@@ -27,8 +27,11 @@ public:
     void Check() const;
     // Throws std::runtime_error with the reason when the record did not reach the disk.
     void Append(const nlohmann::json& record) const;
-    // Device numbers of roster rows that earlier records stored on a recorder.
-    std::set<std::string> AssignedDevices() const;
+    // The roster rows that earlier records stored on a recorder, device number
+    // to officer number. Read line by line (a line past kMaxLineBytes is
+    // skipped); throws std::runtime_error when the log is not a regular file of
+    // the user's that nobody else can write.
+    std::map<std::string, std::string> StoredNumbers() const;
 
 private:
     // The folder, opened after the checks above, creating the missing folders;

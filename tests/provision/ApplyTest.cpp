@@ -23,6 +23,7 @@
 #include "ItemTexts.h"
 #include "Profile.h"
 #include "ProvisionFixture.h"
+#include "Roster.h"
 
 namespace {
 
@@ -323,6 +324,30 @@ TEST_F(ApplyTest, AFailedRunSaysItsRecordWasNotWritten) {
         << out.str();
 }
 
+// Rows taken as used come only from a log that nobody else could have written.
+TEST_F(ApplyTest, AssignNextRefusesALogOthersCanWrite) {
+    ASSERT_EQ(mkdir(Scratch("audit").c_str(), 0700), 0);
+    ASSERT_EQ(close(creat(AuditPath().c_str(), 0600)), 0);
+    ASSERT_EQ(chmod(AuditPath().c_str(), 0666), 0);
+    const ItemTexts texts;
+    const Profile profile = Profile::Parse("[parameters]\nresolution = 2\n", "p.toml", texts, time(nullptr));
+    const Roster roster = Roster::Parse(kRoster, "r.csv");
+    ApplyRequest request;
+    request.profile = &profile;
+    request.roster = &roster;
+    request.assignNext = true;
+    request.password = kPassword;
+    std::ostringstream out;
+    Console console(out, false);
+    Session session;
+    const ExitStatus status = ApplyRun(session, request, texts, console, AuditLog(AuditPath())).Run();
+    EXPECT_EQ(status, ExitStatus::Refused);
+    EXPECT_TRUE(Contains(out.str(), "FAILED: the audit log cannot be read: " + AuditPath() +
+                                        ": the audit log is writable by others"))
+        << out.str();
+    EXPECT_TRUE(Writes().empty()) << Writes().front();
+}
+
 // Ctrl-C while the password is typed, without echo, on a terminal of its own.
 TEST_F(ApplyTest, CtrlCAtThePasswordPromptGivesTheEchoBack) {
     int terminal = -1;
@@ -371,19 +396,38 @@ TEST_F(ApplyTest, AssignNextGoesOnAfterARestart) {
     Write("r.csv", kRoster);
     const std::vector<std::string> args = {"apply", Scratch("p.toml"), "--roster", Scratch("r.csv"),
                                            "--assign-next"};
-    ASSERT_EQ(Program(args).status, 0);
+    // The virtual recorder plays one fresh unit after another.
+    const auto applyToAFreshUnit = [&] {
+        Control({"set", "id_text", "VR900-000009"});
+        return Program(args);
+    };
+    ASSERT_EQ(applyToAFreshUnit().status, 0);
     EXPECT_EQ(State().idText, "VR001-000101");
     // A run whose numbers did not reach the recorder uses no row.
     Control({"fail", "set_id", "once"});
-    EXPECT_EQ(Program(args).status, 1);
+    EXPECT_EQ(applyToAFreshUnit().status, 1);
     // Each program run is a restart: only the audit log tells which rows are used.
-    ASSERT_EQ(Program(args).status, 0);
+    ASSERT_EQ(applyToAFreshUnit().status, 0);
     EXPECT_EQ(State().idText, "VR002-000102");
-    ASSERT_EQ(Program(args).status, 0);
+    ASSERT_EQ(applyToAFreshUnit().status, 0);
     EXPECT_EQ(State().idText, "VR003-000103");
-    const Run exhausted = Program(args);
+    const Run exhausted = applyToAFreshUnit();
     EXPECT_EQ(exhausted.status, 1);
     EXPECT_TRUE(Contains(exhausted.out, "every row of the roster")) << exhausted.out;
+}
+
+TEST_F(ApplyTest, AssignNextKeepsTheRowARecorderWasGivenBefore) {
+    const std::vector<std::string> args = {"apply", Write("p.toml", kProfile), "--roster",
+                                           Write("r.csv", kRoster), "--assign-next"};
+    Control({"set", "id_text", "VR900-000009"});
+    ASSERT_EQ(Program(args).status, 0);
+    ASSERT_EQ(State().idText, "VR001-000101");
+    const Run again = Program(args);
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+    EXPECT_TRUE(Contains(again.out, "Keeps its roster row VR001-000101, given to it by an earlier run."))
+        << again.out;
+    EXPECT_EQ(State().idText, "VR001-000101");
+    EXPECT_EQ(AuditRecords().at(1)["roster"]["line"], 2) << "the same row, not the next";
 }
 
 TEST_F(ApplyTest, ChangesThePasswordAndLogsInWithIt) {

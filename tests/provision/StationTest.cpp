@@ -321,6 +321,28 @@ TEST_F(StationTest, AssignNextGoesOnAfterARestart) {
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"VR101 OK", "VR102 OK"}));
 }
 
+TEST_F(StationTest, AfterARestartARecorderGivenARowKeepsIt) {
+    const std::vector<std::string> args = {"station", Scratch("p.toml"), "--roster", Scratch("r.csv"),
+                                           "--assign-next"};
+    std::vector<std::string> once = args;
+    once.insert(once.end(), {"--count", "1"});
+    Start(once);
+    Do({"Plug in a recorder.", Act::Plug, {"VR900-000009"}});
+    ASSERT_EQ(Finish(), 0) << Out();
+    Control({"detach"});
+    std::vector<std::string> twice = args;
+    twice.insert(twice.end(), {"--count", "2"});
+    Start(twice);
+    Do({"Plug in a recorder.", Act::Plug, {"VR101-000101"}});  // the same unit, back after the restart
+    Do({"Unplug it.", Act::Unplug, {}});
+    Do({"Plug in a recorder.", Act::Plug, {"VR900-000009"}});  // a fresh one
+    EXPECT_EQ(Finish(), 0) << Out();
+    EXPECT_TRUE(Contains(Out(), "Keeps its roster row VR101-000101, given to it by an earlier run."))
+        << Out();
+    EXPECT_TRUE(Contains(Out(), "  done: VR101, VR102")) << Out();
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"VR101 OK", "VR101 OK", "VR102 OK"}));
+}
+
 // A core dump would hold the password the station keeps for recorder after recorder.
 TEST_F(StationTest, WritesNoCoreDump) {
     Start({"station", Scratch("p.toml")});
