@@ -108,6 +108,15 @@ ExitStatus ApplyRun::Refuse(const std::string& reason, ExitStatus status) {
     return status;
 }
 
+CalendarTime ApplyRun::ClockReference(time_t when) const {
+    return m_zoneHours ? Clock::ZoneTime(when, *m_zoneHours) : Clock::LocalTime(when);
+}
+
+std::string ApplyRun::ClockReferenceName() const {
+    if (!m_zoneHours) return "the PC's";
+    return "UTC" + std::string(*m_zoneHours < 0 ? "" : "+") + std::to_string(*m_zoneHours);
+}
+
 std::string ApplyRun::HeldNumbers() const {
     return Numbers(m_record.value("device_number_after", m_before.deviceNumber),
                    m_record.value("officer_number_after", m_before.officerNumber));
@@ -140,19 +149,21 @@ ExitStatus ApplyRun::LoginWithNewPassword() {
 
 ExitStatus ApplyRun::Inspect() {
     if (!Step("read", m_session.Read(m_before))) return m_status;
-    const long long difference = Clock::Difference(m_before.clock, m_before.clockReadAt);
+    const Profile& profile = *m_request.profile;
+    if (profile.HasTimeZone()) m_zoneHours = profile.ZoneHours(time(nullptr));
+    m_record["clock_reference"] = m_zoneHours ? ClockReferenceName() : "PC local time";
+    const long long difference = Clock::Difference(m_before.clock, ClockReference(m_before.clockReadAt));
     m_record["device_number"] = m_before.deviceNumber;
     m_record["officer_number"] = m_before.officerNumber;
     m_record["firmware"] = m_before.firmware;
     m_record["clock_difference_before_s"] = difference;
     m_console.Line("Recorder " + Numbers(m_before.deviceNumber, m_before.officerNumber) + ", firmware " +
-                   m_before.firmware + ", clock " + Signed(difference) + " s from the PC's");
+                   m_before.firmware + ", clock " + Signed(difference) + " s from " + ClockReferenceName());
     const auto* done = m_request.doneInThisRun;
     if (done && done->contains(Numbers(m_before.deviceNumber, m_before.officerNumber))) {
         m_alreadyDone = true;
         return ExitStatus::Done;
     }
-    const Profile& profile = *m_request.profile;
     if (!profile.AcceptsFirmware(m_before.firmware)) {
         return Refuse("firmware \"" + m_before.firmware + "\" does not match \"" +
                       *profile.FirmwarePattern() + "\"; nothing was written");
@@ -225,10 +236,9 @@ ExitStatus ApplyRun::Plan() {
         }
     }
     if (profile.HasTimeZone()) {
-        const auto hours = profile.ZoneHours(time(nullptr));
-        if (!hours)
+        if (!m_zoneHours)
             return Refuse("the profile's time zone has no whole-hour offset now; nothing was written");
-        if (PlanValue(param::kTimezoneIndex, static_cast<uint32_t>(*hours + param::kTimezoneOffset)) !=
+        if (PlanValue(param::kTimezoneIndex, static_cast<uint32_t>(*m_zoneHours + param::kTimezoneOffset)) !=
             ExitStatus::Done) {
             return m_status;
         }
@@ -272,7 +282,10 @@ void ApplyRun::PrintPlan() {
         lines.push_back("numbers: " + Numbers(m_before.deviceNumber, m_before.officerNumber) + " -> " +
                         Numbers(m_row->deviceNumber, m_row->officerNumber));
     }
-    if (m_request.profile->SetsClock()) lines.push_back("clock: set to the PC's local time");
+    if (m_request.profile->SetsClock()) {
+        lines.push_back(m_zoneHours ? "clock: set to the time in " + ClockReferenceName()
+                                    : "clock: set to the PC's local time");
+    }
     if (m_request.newPassword)
         lines.push_back(m_hasNewPassword ? "password: already the new one" : "password: changed");
     m_console.Line(lines.empty() ? "No changes." : "Changes:");
@@ -294,7 +307,7 @@ ExitStatus ApplyRun::WriteChanges() {
 
 ExitStatus ApplyRun::SetClock() {
     if (!m_request.profile->SetsClock()) return ExitStatus::Done;
-    m_clockSent = Clock::LocalTime(Clock::NextWholeSecond());
+    m_clockSent = ClockReference(Clock::NextWholeSecond());
     Step("set clock", m_session.SetClock(*m_clockSent));
     return m_status;
 }
@@ -316,7 +329,7 @@ ExitStatus ApplyRun::Verify() {
 }
 
 ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
-    const long long difference = Clock::Difference(after.clock, after.clockReadAt);
+    const long long difference = Clock::Difference(after.clock, ClockReference(after.clockReadAt));
     m_record["device_number_after"] = after.deviceNumber;
     m_record["officer_number_after"] = after.officerNumber;
     m_record["clock_difference_after_s"] = difference;
@@ -339,7 +352,7 @@ ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
         if (!stored) differences.push_back("numbers are " + Numbers(after.deviceNumber, after.officerNumber));
     }
     if (m_clockSent && std::abs(difference) > kClockToleranceSeconds) {
-        differences.push_back("clock is " + Signed(difference) + " s from the PC's");
+        differences.push_back("clock is " + Signed(difference) + " s from " + ClockReferenceName());
     }
     std::string joined;
     for (const std::string& item : differences) joined += (joined.empty() ? "" : "; ") + item;

@@ -83,6 +83,11 @@ private:
     bool Step(const std::string& name, Session::Result result, ExitStatus refusal = ExitStatus::Refused);
     ExitStatus Refuse(const std::string& reason, ExitStatus status = ExitStatus::Refused);
     std::string Describe(size_t index, uint32_t value) const;
+    // What the recorder's clock should show at when: the time in the profile's
+    // zone, which the recorder is given too, else the PC's local time.
+    CalendarTime ClockReference(time_t when) const;
+    // "UTC+3" for the profile's zone, else "the PC's".
+    std::string ClockReferenceName() const;
 
     Session& m_session;
     const ApplyRequest& m_request;
@@ -97,6 +102,8 @@ private:
     std::array<std::optional<uint32_t>, param::kParams.size()> m_targets;
     const Roster::Row* m_row = nullptr;
     std::optional<CalendarTime> m_clockSent;
+    // The profile's time zone in whole hours, resolved when the recorder is read.
+    std::optional<int> m_zoneHours;
     bool m_synced = false;
     // Set once a recorder was there: from then on the run leaves a record.
     bool m_reachedRecorder = false;

@@ -67,7 +67,19 @@ CalendarTime Clock::LocalTime(time_t when) {
             fields.tm_hour,        fields.tm_min,     fields.tm_sec};
 }
 
+CalendarTime Clock::ZoneTime(time_t when, int hours) {
+    const time_t shifted = when + static_cast<time_t>(hours) * kSecondsPerHour;
+    std::tm fields{};
+    gmtime_r(&shifted, &fields);
+    return {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+            fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+}
+
 long long Clock::Difference(const CalendarTime& recorder, time_t when) {
+    return Difference(recorder, LocalTime(when));
+}
+
+long long Clock::Difference(const CalendarTime& recorder, const CalendarTime& reference) {
     // Both sides as calendar fields read as UTC: their difference is the
     // difference of the two wall clocks, whatever the zone.
     const auto serial = [](const CalendarTime& t) {
@@ -80,7 +92,7 @@ long long Clock::Difference(const CalendarTime& recorder, time_t when) {
         fields.tm_sec = t.second;
         return static_cast<long long>(timegm(&fields));
     };
-    return serial(recorder) - serial(LocalTime(when));
+    return serial(recorder) - serial(reference);
 }
 
 bool Clock::IsZoneName(const std::string& zone) {

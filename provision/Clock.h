@@ -28,8 +28,12 @@ public:
     // of the true time, instead of up to a second behind.
     static time_t NextWholeSecond();
     static CalendarTime LocalTime(time_t when);
+    // The calendar time at when in a zone that many whole hours from UTC.
+    static CalendarTime ZoneTime(time_t when, int hours);
     // The recorder's time minus the PC's local time at when, in seconds.
     static long long Difference(const CalendarTime& recorder, time_t when);
+    // The recorder's time minus the reference time, in seconds.
+    static long long Difference(const CalendarTime& recorder, const CalendarTime& reference);
     // The zone's UTC offset at when, in whole hours (summer time included).
     // Empty with problem set when the name is no zone or the offset is not a whole
     // number of hours within -12 … 12.
