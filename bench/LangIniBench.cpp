@@ -68,6 +68,20 @@ void BM_LangIniLoad_Demo(benchmark::State& state) {
 }
 BENCHMARK(BM_LangIniLoad_Demo)->Unit(benchmark::kMicrosecond);
 
+// Reading the selection back from a file unchanged since the load, as the login
+// window does three times while it opens.
+void ReadLangSelUnchanged(benchmark::State& state, const fs::path& folder) {
+    InFolder(folder);
+    CLangIni lang;
+    for (auto _ : state) benchmark::DoNotOptimize(lang.ReadLangSel());
+}
+
+void BM_LangIniReadLangSel_Demo(benchmark::State& state) { ReadLangSelUnchanged(state, DemoFolder()); }
+BENCHMARK(BM_LangIniReadLangSel_Demo)->Unit(benchmark::kMicrosecond);
+
+void BM_LangIniReadLangSel_Full(benchmark::State& state) { ReadLangSelUnchanged(state, MakeFullFile()); }
+BENCHMARK(BM_LangIniReadLangSel_Full)->Unit(benchmark::kMicrosecond);
+
 // The 6,033 reads of one load, each opening and parsing the file again.
 void BM_PerKeyReads_Full(benchmark::State& state) {
     const std::string path = (MakeFullFile() / "config" / "lang.ini").string();
@@ -165,4 +179,11 @@ BENCHMARK(BM_LangIniWrite_BlankLines16MB)->Unit(benchmark::kMillisecond)->Iterat
 
 void BM_LangIniWrite_BlankLines48MB(benchmark::State& state) { BlankLines(state, 48, true); }
 BENCHMARK(BM_LangIniWrite_BlankLines48MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LangIniReadLangSel_BlankLines16MB(benchmark::State& state) {
+    const fs::path folder = MakeBlankLinesFile(16);
+    ReadLangSelUnchanged(state, folder);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_LangIniReadLangSel_BlankLines16MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 }  // namespace

@@ -142,6 +142,7 @@ void CLangIni::Load(const ProfileFile& file) {
     const size_t languages = static_cast<size_t>(kMaxLanguages);
     StoreLangNames(values.first(languages));
     m_nLangSel = ParseNumber(values[languages]);
+    m_fileLangSel = {file.Fingerprint(), m_nLangSel};
     StoreItemNums(values.subspan(languages + 1));
     ReadLangText(file);
     m_nLoadState = LoadState::Loaded;
@@ -166,7 +167,6 @@ ProfileFile CLangIni::LoadIniFile() {
 }
 
 void CLangIni::ReadLangType() { ReadLangType(LoadIniFile()); }
-int CLangIni::ReadLangSel() { return ReadLangSel(LoadIniFile()); }
 void CLangIni::ReadLangText() { ReadLangText(LoadIniFile()); }
 
 void CLangIni::ReadLangType(const ProfileFile& file) { StoreLangNames(file.Read(LangTypeKeys())); }
@@ -186,8 +186,15 @@ void CLangIni::StoreLangNames(std::span<const std::u16string_view> names) {
     }
 }
 
-int CLangIni::ReadLangSel(const ProfileFile& file) {
-    m_nLangSel = ParseNumber(file.ReadString(kLangSelSection, kLangSelKey));
+// The file is read every time, so the selection is the file's as it is now; its
+// bytes are decoded only when they differ from those the selection came from.
+int CLangIni::ReadLangSel() {
+    std::string path;
+    GetIniPath(path);
+    const std::optional<ProfileFile> file = ProfileFile::LoadIfChanged(path, m_fileLangSel.fingerprint);
+    if (file)
+        m_fileLangSel = {file->Fingerprint(), ParseNumber(file->ReadString(kLangSelSection, kLangSelKey))};
+    m_nLangSel = m_fileLangSel.langSel;
     return m_nLangSel;
 }
 

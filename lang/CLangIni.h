@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,12 +87,19 @@ private:
     TextMap m_mapLangName;
     std::vector<TextMap> m_vecLangText;
 
+    // The selection as the file's bytes give it, with the fingerprint of those
+    // bytes: reading the same bytes again gives it without decoding the file.
+    struct FileLangSel {
+        std::optional<size_t> fingerprint;
+        int langSel = 0;
+    };
+    FileLangSel m_fileLangSel;
+
     // The language names, the selection, the item counts and the tables, in
     // two passes over one parsed file.
     void Load(const ProfileFile& file);
     // The public reads on a file already parsed.
     void ReadLangType(const ProfileFile& file);
-    int ReadLangSel(const ProfileFile& file);
     void ReadLangText(const ProfileFile& file);
     static std::vector<ProfileFile::KeyName> LangTypeKeys();
     static std::vector<ProfileFile::KeyName> ItemNumKeys();

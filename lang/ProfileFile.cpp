@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <unordered_map>
 
 #include "FileAccess.h"
@@ -66,6 +67,10 @@ private:
     std::vector<size_t> m_slotOfKey;
 };
 
+// A 64-bit hash of the bytes: far cheaper than decoding them, and two different
+// contents share one by chance about once in 2^64.
+size_t FingerprintOf(std::string_view bytes) { return std::hash<std::string_view>{}(bytes); }
+
 uint64_t SizeOf(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
@@ -73,31 +78,37 @@ uint64_t SizeOf(const std::string& path) {
 
 }  // namespace
 
-ProfileFile ProfileFile::Load(const std::string& path) {
+ProfileFile ProfileFile::Load(const std::string& path) { return *LoadIfChanged(path, std::nullopt); }
+
+std::optional<ProfileFile> ProfileFile::LoadIfChanged(const std::string& path, std::optional<size_t> known) {
     std::string bytes;
+    ProfileFile profile;
     switch (FileAccess::ReadRegular(path, bytes, kMaxFileBytes, FileAccess::Links::Follow)) {
-    case FileAccess::ReadResult::Read:
-        return Parse(bytes);
-    case FileAccess::ReadResult::TooLarge: {
-        ProfileFile profile;
+    case FileAccess::ReadResult::Read: {
+        const size_t fingerprint = FingerprintOf(bytes);
+        if (fingerprint == known) return std::nullopt;
+        return Decoded(bytes, fingerprint);
+    }
+    case FileAccess::ReadResult::TooLarge:
         profile.m_status = Status::TooLarge;
         profile.m_fileSize = SizeOf(path);
         return profile;
-    }
     case FileAccess::ReadResult::Missing:
     case FileAccess::ReadResult::NotRegular:
     case FileAccess::ReadResult::Failed:
         break;
     }
-    ProfileFile profile;
     profile.m_status = Status::Unreadable;
     return profile;
 }
 
-ProfileFile ProfileFile::Parse(std::string_view bytes) {
+ProfileFile ProfileFile::Parse(std::string_view bytes) { return Decoded(bytes, FingerprintOf(bytes)); }
+
+ProfileFile ProfileFile::Decoded(std::string_view bytes, size_t fingerprint) {
     const FileEncoding encoding = FileEncoding::Detect(bytes);
     ProfileFile profile;
     profile.m_text = encoding.Decode(bytes.substr(encoding.BomSize()));
+    profile.m_fingerprint = fingerprint;
     return profile;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,11 +34,17 @@ public:
     // An unreadable path (absent, a folder, no permission) gives an empty profile;
     // so does a file of more than kMaxFileBytes, which is not read at all.
     static ProfileFile Load(const std::string& path);
+    // As Load, but nothing when the file's bytes have the fingerprint known: a
+    // caller that kept what it read from those bytes need not decode them again.
+    static std::optional<ProfileFile> LoadIfChanged(const std::string& path, std::optional<size_t> known);
     static ProfileFile Parse(std::string_view bytes);
 
     Status GetStatus() const { return m_status; }
     // The file's size in bytes when it was too large to read.
     uint64_t FileSize() const { return m_fileSize; }
+    // A digest of the bytes the profile was decoded from; none when the file
+    // could not be read.
+    std::optional<size_t> Fingerprint() const { return m_fingerprint; }
 
     // The values of keys, in their order, found in one pass over the file. The
     // views point into the profile.
@@ -51,9 +58,11 @@ public:
                                      std::u16string_view key);
 
 private:
+    static ProfileFile Decoded(std::string_view bytes, size_t fingerprint);
     static std::u16string_view CutValue(std::u16string_view value);
 
     std::u16string m_text;
     Status m_status = Status::Read;
     uint64_t m_fileSize = 0;
+    std::optional<size_t> m_fingerprint;
 };

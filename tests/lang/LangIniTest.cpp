@@ -259,6 +259,58 @@ INSTANTIATE_TEST_SUITE_P(
         SaveCase{"ZeroIsWritten", 0, "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=0\n", 0}),
     ::testing::PrintToStringParamName());
 
+struct RereadCase {
+    const char* name;
+    // What happens between the load and the read; may use the loaded object.
+    void (*between)(CLangIni& ini);
+    int expected;
+};
+
+class ReadLangSelTest : public LangIniTest, public ::testing::WithParamInterface<RereadCase> {};
+
+const std::string kSelectsOne = "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=1\n";
+const std::string kSelectsZero = "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=0\n";
+
+TEST_P(ReadLangSelTest, GivesTheSelectionTheFileHoldsNow) {
+    const RereadCase& c = GetParam();
+    WriteLangIni(kSelectsOne);
+    CLangIni ini;
+
+    c.between(ini);
+
+    EXPECT_EQ(ini.ReadLangSel(), c.expected);
+    EXPECT_EQ(ini.LangSel(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ReadLangSelTest,
+    ::testing::Values(RereadCase{"Unchanged", [](CLangIni&) {}, 1},
+                      RereadCase{"RewrittenWithTheSameSize",
+                                 [](CLangIni&) { TempWorkDir::WriteLangIni(kSelectsZero); }, 0},
+                      RereadCase{"Removed", [](CLangIni&) { fs::remove(TempWorkDir::LangIniPath()); }, 0},
+                      RereadCase{"ChangedAndChangedBack",
+                                 [](CLangIni& ini) {
+                                     TempWorkDir::WriteLangIni(kSelectsZero);
+                                     ini.ReadLangSel();
+                                     TempWorkDir::WriteLangIni(kSelectsOne);
+                                 },
+                                 1},
+                      // The selection in memory changes, the file's does not.
+                      RereadCase{"SaveRefusedByAReadOnlyFile",
+                                 [](CLangIni& ini) {
+                                     chmod(TempWorkDir::LangIniPath().c_str(), 0444);
+                                     ini.SaveLangSel(0);
+                                 },
+                                 1},
+                      RereadCase{"OtherCurrentDirectory",
+                                 [](CLangIni&) {
+                                     fs::create_directory("other");
+                                     fs::current_path("other");
+                                     TempWorkDir::WriteLangIni(kSelectsZero);
+                                 },
+                                 0}),
+    ::testing::PrintToStringParamName());
+
 struct SelectionCase {
     const char* name;
     const char* langSel;
