@@ -1,16 +1,12 @@
 #include "ProvisionFixture.h"
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-
-extern char** environ;
 
 void ProvisionFixture::SetUp() {
     RecorderFixture::SetUp();
@@ -55,26 +51,5 @@ std::vector<std::string> ProvisionFixture::ProgramWords(const std::vector<std::s
 }
 
 ProvisionFixture::Run ProvisionFixture::Program(const std::vector<std::string>& args) const {
-    const std::string outPath = Scratch("out");
-    const std::string errPath = Scratch("err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words = ProgramWords(args);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    Run run;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadFile(outPath);
-    run.err = ReadFile(errPath);
-    return run;
+    return ProgramRun::Execute(ProgramWords(args), Scratch("out"), Scratch("err"));
 }

@@ -14,11 +14,7 @@ class ProvisionFixture : public RecorderFixture {
 protected:
     static constexpr char kPassword[] = "000000";
 
-    struct Run {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    using Run = ProgramRun;
 
     void SetUp() override;
     void TearDown() override;

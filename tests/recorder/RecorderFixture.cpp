@@ -1,8 +1,5 @@
 #include "RecorderFixture.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,8 +11,6 @@
 #include "RecorderControl.h"
 #include "StateCodec.h"
 #include "StateStore.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,29 +38,9 @@ void RecorderFixture::TearDown() {
 }
 
 RecorderFixture::ToolResult RecorderFixture::Tool(const std::vector<std::string>& args) const {
-    const std::string outPath = m_scratch + "/out";
-    const std::string errPath = m_scratch + "/err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> words = {VELMORA_RECORDER_TOOL};
     words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    ToolResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
+    return ProgramRun::Execute(std::move(words), m_scratch + "/out", m_scratch + "/err");
 }
 
 void RecorderFixture::Control(const std::vector<std::string>& args) const {

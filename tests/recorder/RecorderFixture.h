@@ -5,17 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "RecorderState.h"
 
 // Each test gets its own empty recorder: VELMORA_RECORDER_DIR points at a fresh
 // temporary folder, removed afterwards.
 class RecorderFixture : public ::testing::Test {
 protected:
-    struct ToolResult {
-        int status = -1;
-        std::string out;
-        std::string err;
-    };
+    using ToolResult = ProgramRun;
 
     void SetUp() override;
     void TearDown() override;
