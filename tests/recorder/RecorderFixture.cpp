@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "DravinProtocol.h"
@@ -74,11 +73,4 @@ void RecorderFixture::AttachAndLogin() const {
     Control({"attach"});
     ASSERT_TRUE(Open_Device());
     ASSERT_TRUE(Login(RecorderState::kDefaultPassword, 6));
-}
-
-std::string RecorderFixture::ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }

@@ -7,6 +7,7 @@
 
 #include "ProgramRun.h"
 #include "RecorderState.h"
+#include "TempWorkDir.h"
 
 // Each test gets its own empty recorder: VELMORA_RECORDER_DIR points at a fresh
 // temporary folder, removed afterwards.
@@ -32,7 +33,7 @@ protected:
     // Attaches the recorder, opens it and logs in with its default password.
     void AttachAndLogin() const;
 
-    static std::string ReadFile(const std::string& path);
+    static std::string ReadFile(const std::string& path) { return TempWorkDir::ReadFile(path); }
 
 private:
     std::string m_dir;
