@@ -34,6 +34,8 @@ public:
     static void GetIniPath(std::string& path);
     static bool CheckIniFile();
     void ReadLangType();
+    // The selection as the file holds it now: the file is read on every call,
+    // and decoded only when its bytes changed since the selection was last taken.
     int ReadLangSel();
     void ReadLangText();
     void SaveLangSel(int sel);
