@@ -1,12 +1,12 @@
-#include "CVelmoraApp.h"
+#include "app/CVelmoraApp.h"
 
 #include <cstdlib>
 
-#include "CLangIni.h"
-#include "CVelmoraDlg.h"
-#include "DeviceWatcher.h"
-#include "MessageBox.h"
-#include "SingleInstance.h"
+#include "lang/CLangIni.h"
+#include "platform/DeviceWatcher.h"
+#include "platform/MessageBox.h"
+#include "platform/SingleInstance.h"
+#include "ui/CVelmoraDlg.h"
 
 void CVelmoraApp::BringVisibleWindowForward() {
     for (CDialogEx* dialog : CDialogEx::AllDialogs()) {

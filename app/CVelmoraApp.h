@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "CWinApp.h"
+#include "platform/CWinApp.h"
 
 // The application: one running copy per user and executable name, then the
 // login window for the whole run.

@@ -1,4 +1,4 @@
-#include "CVelmoraApp.h"
+#include "app/CVelmoraApp.h"
 
 int main(int argc, char** argv) {
     CVelmoraApp app;

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <cstdio>
 
-#include "RatioReporter.h"
+#include "bench/RatioReporter.h"
 
 namespace {
 

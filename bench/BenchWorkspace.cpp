@@ -1,11 +1,11 @@
-#include "BenchWorkspace.h"
+#include "bench/BenchWorkspace.h"
 
 #include <stdlib.h>
 
 #include <iostream>
 #include <sstream>
 
-#include "RecorderControl.h"
+#include "recorder/RecorderControl.h"
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 #include <map>
 #include <string>
 
-#include "CLangIni.h"
-#include "PeakMemory.h"
-#include "ProfileFile.h"
+#include "bench/PeakMemory.h"
+#include "lang/CLangIni.h"
+#include "lang/ProfileFile.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include "CDialogEx.h"
-#include "CVelmoraApp.h"
-#include "CVelmoraDlg.h"
-#include "ModalLoops.h"
+#include "app/CVelmoraApp.h"
+#include "platform/CDialogEx.h"
+#include "platform/ModalLoops.h"
+#include "ui/CVelmoraDlg.h"
 
 namespace {
 

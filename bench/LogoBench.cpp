@@ -13,14 +13,14 @@
 #include <sstream>
 #include <thread>
 
-#include "BenchWorkspace.h"
-#include "CVelmoraDlg.h"
-#include "ControlIds.h"
-#include "JpegSamples.h"
-#include "PeakMemory.h"
-#include "Picture.h"
-#include "PictureCache.h"
-#include "PictureFile.h"
+#include "bench/BenchWorkspace.h"
+#include "bench/PeakMemory.h"
+#include "picture/PictureFile.h"
+#include "platform/Picture.h"
+#include "res/ControlIds.h"
+#include "tests/picture/samples/JpegSamples.h"
+#include "ui/CVelmoraDlg.h"
+#include "ui/PictureCache.h"
 
 namespace {
 

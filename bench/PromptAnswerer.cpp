@@ -1,11 +1,11 @@
-#include "PromptAnswerer.h"
+#include "bench/PromptAnswerer.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "CCautionDlg.h"
-#include "CDialogEx.h"
+#include "platform/CDialogEx.h"
+#include "ui/CCautionDlg.h"
 
 PromptAnswerer::PromptAnswerer() {
     m_timer.setInterval(0);

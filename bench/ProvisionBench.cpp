@@ -15,12 +15,12 @@
 #include <string_view>
 #include <thread>
 
-#include "ApplyRun.h"
-#include "AuditLog.h"
-#include "Console.h"
-#include "ItemTexts.h"
-#include "Profile.h"
-#include "RecorderControl.h"
+#include "provision/ApplyRun.h"
+#include "provision/AuditLog.h"
+#include "provision/Console.h"
+#include "provision/ItemTexts.h"
+#include "provision/Profile.h"
+#include "recorder/RecorderControl.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "BenchWorkspace.h"
-#include "XvfbServer.h"
+#include "bench/BenchWorkspace.h"
+#include "bench/XvfbServer.h"
 
 namespace {
 

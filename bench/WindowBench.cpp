@@ -9,16 +9,16 @@
 #include <memory>
 #include <string>
 
-#include "BenchWorkspace.h"
-#include "CCautionDlg.h"
-#include "CDialogEx.h"
-#include "CLangIni.h"
-#include "CMoreSettingDlg.h"
-#include "CNormalSettingsDlg.h"
-#include "CVelmoraDlg.h"
-#include "DeviceCalls.h"
-#include "DravinProtocol.h"
-#include "PromptAnswerer.h"
+#include "bench/BenchWorkspace.h"
+#include "bench/PromptAnswerer.h"
+#include "device/DeviceCalls.h"
+#include "device/DravinProtocol.h"
+#include "lang/CLangIni.h"
+#include "platform/CDialogEx.h"
+#include "ui/CCautionDlg.h"
+#include "ui/CMoreSettingDlg.h"
+#include "ui/CNormalSettingsDlg.h"
+#include "ui/CVelmoraDlg.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CallWatch.h"
+#include "device/CallWatch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DeviceCalls.h"
+#include "device/DeviceCalls.h"
 
 #include <dlfcn.h>
 
@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "AnsiCodePage.h"
-#include "CallWatch.h"
-#include "DravinProtocol.h"
+#include "device/CallWatch.h"
+#include "device/DravinProtocol.h"
+#include "lang/AnsiCodePage.h"
 
 namespace {
 

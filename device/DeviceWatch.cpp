@@ -1,4 +1,4 @@
-#include "DeviceWatch.h"
+#include "device/DeviceWatch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <limits>
 #include <string_view>
 
-#include "DeviceCalls.h"
+#include "device/DeviceCalls.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "FileDescriptor.h"
+#include "fileio/FileDescriptor.h"
 
 struct udev;
 struct udev_monitor;

@@ -1,6 +1,6 @@
-#include "ParamTable.h"
+#include "device/ParamTable.h"
 
-#include "DravinProtocol.h"
+#include "device/DravinProtocol.h"
 
 namespace param {
 

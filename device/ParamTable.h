@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ParamRanges.h"
+#include "device/ParamRanges.h"
 
 // Every value the recorder stores as a number: the list parameters and the time
 // zone, with the library calls that read and write them. The windows and the

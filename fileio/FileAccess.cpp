@@ -1,4 +1,4 @@
-#include "FileAccess.h"
+#include "fileio/FileAccess.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "FileDescriptor.h"
+#include "fileio/FileDescriptor.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "FileDescriptor.h"
+#include "fileio/FileDescriptor.h"
 
 // Opening regular files safely, whole-file reads and writes, atomic replacement.
 class FileAccess {

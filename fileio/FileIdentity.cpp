@@ -1,4 +1,4 @@
-#include "FileIdentity.h"
+#include "fileio/FileIdentity.h"
 
 #include <acl/libacl.h>
 #include <sys/acl.h>

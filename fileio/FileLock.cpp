@@ -1,4 +1,4 @@
-#include "FileLock.h"
+#include "fileio/FileLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "FileRewrite.h"
+#include "fileio/FileRewrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,10 +7,10 @@
 #include <climits>
 #include <vector>
 
-#include "FileAccess.h"
-#include "FileDescriptor.h"
-#include "FileIdentity.h"
-#include "FileLock.h"
+#include "fileio/FileAccess.h"
+#include "fileio/FileDescriptor.h"
+#include "fileio/FileIdentity.h"
+#include "fileio/FileLock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PrivateFile.h"
+#include "fileio/PrivateFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "FileAccess.h"
-#include "FileDescriptor.h"
+#include "fileio/FileAccess.h"
+#include "fileio/FileDescriptor.h"
 
 namespace {
 

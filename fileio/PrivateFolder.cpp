@@ -1,4 +1,4 @@
-#include "PrivateFolder.h"
+#include "fileio/PrivateFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "FileAccess.h"
+#include "fileio/FileAccess.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "AnsiCodePage.h"
+#include "lang/AnsiCodePage.h"
 
 #include <langinfo.h>
 
 #include <cstring>
 #include <mutex>
 
-#include "IconvConverter.h"
+#include "lang/IconvConverter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CLangIni.h"
+#include "lang/CLangIni.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <iterator>
 #include <new>
 
-#include "AnsiCodePage.h"
-#include "IconvConverter.h"
-#include "ProfileFile.h"
-#include "ProfileWriter.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/IconvConverter.h"
+#include "lang/ProfileFile.h"
+#include "lang/ProfileWriter.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ProfileFile.h"
-#include "TextMap.h"
+#include "lang/ProfileFile.h"
+#include "lang/TextMap.h"
 
 class IconvConverter;
 

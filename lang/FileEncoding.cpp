@@ -1,7 +1,7 @@
-#include "FileEncoding.h"
+#include "lang/FileEncoding.h"
 
-#include "AnsiCodePage.h"
-#include "Utf8Codec.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/Utf8Codec.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "IconvConverter.h"
+#include "lang/IconvConverter.h"
 
 #include <bit>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Utf8Codec.h"
+#include "lang/Utf8Codec.h"
 
 namespace {
 

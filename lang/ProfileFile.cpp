@@ -1,15 +1,15 @@
-#include "ProfileFile.h"
+#include "lang/ProfileFile.h"
 
 #include <sys/stat.h>
 
 #include <functional>
 #include <unordered_map>
 
-#include "FileAccess.h"
-#include "FileEncoding.h"
-#include "ProfileLine.h"
-#include "ProfileName.h"
-#include "TextLines.h"
+#include "fileio/FileAccess.h"
+#include "lang/FileEncoding.h"
+#include "lang/ProfileLine.h"
+#include "lang/ProfileName.h"
+#include "lang/TextLines.h"
 
 namespace {
 

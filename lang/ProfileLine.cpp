@@ -1,4 +1,4 @@
-#include "ProfileLine.h"
+#include "lang/ProfileLine.h"
 
 ProfileLine ProfileLine::Parse(std::u16string_view line) {
     std::u16string_view text = Trim(line);

@@ -1,4 +1,4 @@
-#include "ProfileName.h"
+#include "lang/ProfileName.h"
 
 char16_t ProfileName::Fold(char16_t unit) {
     if (unit < 0x80) return unit >= u'A' && unit <= u'Z' ? unit + 0x20 : unit;

@@ -1,9 +1,9 @@
-#include "ProfileWriter.h"
+#include "lang/ProfileWriter.h"
 
-#include "FileRewrite.h"
-#include "ProfileFile.h"
-#include "ProfileLine.h"
-#include "ProfileName.h"
+#include "fileio/FileRewrite.h"
+#include "lang/ProfileFile.h"
+#include "lang/ProfileLine.h"
+#include "lang/ProfileName.h"
 
 namespace {
 

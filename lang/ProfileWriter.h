@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "FileEncoding.h"
-#include "ProfileLine.h"
-#include "TextLines.h"
+#include "lang/FileEncoding.h"
+#include "lang/ProfileLine.h"
+#include "lang/TextLines.h"
 
 // Writes one key of a private-profile file the way the platform does: the key's
 // line is updated in place, a new key goes after the last key of its section, a

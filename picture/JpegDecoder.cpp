@@ -1,4 +1,4 @@
-#include "JpegDecoder.h"
+#include "picture/JpegDecoder.h"
 
 #include <unistd.h>
 

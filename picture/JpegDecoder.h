@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DecodeLimits.h"
-#include "PixelSize.h"
+#include "picture/DecodeLimits.h"
+#include "picture/PixelSize.h"
 
 // Decodes JPEG pictures with libjpeg-turbo, straight at the size they are shown
 // at: the decoder's own scaling (n/8) picks the smallest size that still covers

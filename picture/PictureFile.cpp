@@ -1,4 +1,4 @@
-#include "PictureFile.h"
+#include "picture/PictureFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "FileAccess.h"
+#include "fileio/FileAccess.h"
 
 bool PictureFile::Open(const std::string& path) {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -17,14 +17,14 @@ bool PictureFile::Open(const std::string& path) {
         return false;
     }
     m_fd = std::move(fd);
-    m_identity = {st.st_dev, st.st_ino, st.st_size,
-                  static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+    m_version = {st.st_dev, st.st_ino, st.st_size,
+                 static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
     return true;
 }
 
 bool PictureFile::ReadAll(size_t maxBytes, std::string& bytes) const {
     bytes.clear();
-    const size_t expected = static_cast<size_t>(m_identity.size);
+    const size_t expected = static_cast<size_t>(m_version.size);
     if (!m_fd.IsOpen() || expected > maxBytes || ::lseek(m_fd.Get(), 0, SEEK_SET) != 0) return false;
     // One byte past the size seen at the open tells a file that grew since.
     bytes.reserve(expected + 1);

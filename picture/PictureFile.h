@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "FileDescriptor.h"
+#include "fileio/FileDescriptor.h"
 
-// The identity of a file's content as far as the file system tells it: another
+// The version of a file's content as far as the file system tells it: another
 // file under the name, another size or another modification time is another picture.
-struct FileIdentity {
+struct FileVersion {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     long long modifiedNs = 0;
-    bool operator==(const FileIdentity&) const = default;
+    bool operator==(const FileVersion&) const = default;
 };
 
 // A picture file opened for reading. The open never waits (a FIFO or a device
@@ -28,12 +28,12 @@ public:
     // False when the path is missing, unreadable, not a regular file, empty or too large.
     bool Open(const std::string& path);
     int Fd() const { return m_fd.Get(); }
-    const FileIdentity& Identity() const { return m_identity; }
+    const FileVersion& Version() const { return m_version; }
     // The whole file; false on a read error, when it holds more than maxBytes
     // or when its size changed since it was opened.
     bool ReadAll(size_t maxBytes, std::string& bytes) const;
 
 private:
     FileDescriptor m_fd;
-    FileIdentity m_identity;
+    FileVersion m_version;
 };

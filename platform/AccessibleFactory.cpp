@@ -1,11 +1,11 @@
-#include "AccessibleFactory.h"
+#include "platform/AccessibleFactory.h"
 
 #include <QComboBox>
 
-#include "ComboAccessible.h"
-#include "DialogWidget.h"
-#include "StaticAccessible.h"
-#include "StaticWidget.h"
+#include "platform/ComboAccessible.h"
+#include "platform/DialogWidget.h"
+#include "platform/StaticAccessible.h"
+#include "platform/StaticWidget.h"
 
 namespace {
 

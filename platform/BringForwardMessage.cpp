@@ -1,4 +1,4 @@
-#include "BringForwardMessage.h"
+#include "platform/BringForwardMessage.h"
 
 #include <algorithm>
 

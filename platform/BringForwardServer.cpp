@@ -1,4 +1,4 @@
-#include "BringForwardServer.h"
+#include "platform/BringForwardServer.h"
 
 #include <errno.h>
 #include <sys/socket.h>
@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QtGlobal>
 
-#include "BringForwardMessage.h"
-#include "UnixSocket.h"
+#include "platform/BringForwardMessage.h"
+#include "platform/UnixSocket.h"
 
 namespace {
 

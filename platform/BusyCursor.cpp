@@ -1,9 +1,9 @@
-#include "BusyCursor.h"
+#include "platform/BusyCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 
-#include "CallWatch.h"
+#include "device/CallWatch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CDialogEx.h"
+#include "platform/CDialogEx.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,13 +14,13 @@
 #include <new>
 #include <stdexcept>
 
-#include "CStatic.h"
-#include "DialogWidget.h"
-#include "LinkMarkup.h"
-#include "MessageBox.h"
-#include "ModalLoops.h"
-#include "ProgramIcon.h"
-#include "StaticWidget.h"
+#include "platform/CStatic.h"
+#include "platform/DialogWidget.h"
+#include "platform/LinkMarkup.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalLoops.h"
+#include "platform/ProgramIcon.h"
+#include "platform/StaticWidget.h"
 
 namespace {
 

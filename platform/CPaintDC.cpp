@@ -1,10 +1,10 @@
-#include "CPaintDC.h"
+#include "platform/CPaintDC.h"
 
 #include <QPainter>
 #include <QWidget>
 
-#include "DialogUnits.h"
-#include "Picture.h"
+#include "platform/DialogUnits.h"
+#include "platform/Picture.h"
 
 CPaintDC::CPaintDC(QWidget& widget, QPainter& painter) : m_widget(widget), m_painter(painter) {}
 

@@ -1,6 +1,6 @@
-#include "CStatic.h"
+#include "platform/CStatic.h"
 
-#include "StaticWidget.h"
+#include "platform/StaticWidget.h"
 
 CStatic::~CStatic() {
     if (m_widget) m_widget->Bind(nullptr);

@@ -1,4 +1,4 @@
-#include "CWinApp.h"
+#include "platform/CWinApp.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -6,9 +6,9 @@
 #include <new>
 #include <string_view>
 
-#include "GuardedApplication.h"
-#include "MessageBox.h"
-#include "ModalLoops.h"
+#include "platform/GuardedApplication.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalLoops.h"
 
 namespace {
 

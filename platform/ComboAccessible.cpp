@@ -1,4 +1,4 @@
-#include "ComboAccessible.h"
+#include "platform/ComboAccessible.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "ControlFactory.h"
+#include "platform/ControlFactory.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "DialogUnits.h"
-#include "StaticWidget.h"
+#include "platform/DialogUnits.h"
+#include "platform/StaticWidget.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "DeviceWatcher.h"
+#include "platform/DeviceWatcher.h"
 
 #include <QSocketNotifier>
 #include <algorithm>
 
-#include "CDialogEx.h"
-#include "DeviceCalls.h"
+#include "device/DeviceCalls.h"
+#include "platform/CDialogEx.h"
 
 DeviceWatcher::DeviceWatcher() : DeviceWatcher(std::make_unique<DeviceWatch>()) {}
 

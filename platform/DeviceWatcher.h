@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "DeviceWatch.h"
+#include "device/DeviceWatch.h"
 
 class QSocketNotifier;
 

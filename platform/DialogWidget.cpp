@@ -1,4 +1,4 @@
-#include "DialogWidget.h"
+#include "platform/DialogWidget.h"
 
 #include <QAccessible>
 #include <QCloseEvent>
@@ -11,15 +11,15 @@
 #include <QSlider>
 #include <QWindow>
 
-#include "AccessibleFactory.h"
-#include "BusyCursor.h"
-#include "CDialogEx.h"
-#include "ControlFactory.h"
-#include "ControlLabels.h"
-#include "DialogUnits.h"
-#include "KeyFilter.h"
-#include "LinkMarkup.h"
-#include "StaticWidget.h"
+#include "platform/AccessibleFactory.h"
+#include "platform/BusyCursor.h"
+#include "platform/CDialogEx.h"
+#include "platform/ControlFactory.h"
+#include "platform/DialogUnits.h"
+#include "platform/KeyFilter.h"
+#include "platform/LinkMarkup.h"
+#include "platform/StaticWidget.h"
+#include "res/ControlLabels.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "DialogTemplate.h"
+#include "res/DialogTemplate.h"
 
 class CDialogEx;
 

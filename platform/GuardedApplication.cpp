@@ -1,8 +1,8 @@
-#include "GuardedApplication.h"
+#include "platform/GuardedApplication.h"
 
 #include <new>
 
-#include "MessageBox.h"
+#include "platform/MessageBox.h"
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,4 +1,4 @@
-#include "InstanceFolder.h"
+#include "platform/InstanceFolder.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "PrivateFolder.h"
+#include "fileio/PrivateFolder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "KeyFilter.h"
+#include "platform/KeyFilter.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -6,8 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "CDialogEx.h"
-#include "DialogWidget.h"
+#include "platform/CDialogEx.h"
+#include "platform/DialogWidget.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "LinkMarkup.h"
+#include "platform/LinkMarkup.h"
 
 #include <QRegularExpression>
 

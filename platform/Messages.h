@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "ControlIds.h"
+#include "res/ControlIds.h"
 
 // The window messages, show commands and results the windows exchange with the
 // dialog layer, under their usual names.

@@ -1,4 +1,4 @@
-#include "ModalLoops.h"
+#include "platform/ModalLoops.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "platform/Picture.h"
 
 #include <unistd.h>
 
@@ -7,8 +7,8 @@
 #include <QImage>
 #include <QImageReader>
 
-#include "JpegDecoder.h"
-#include "PictureFile.h"
+#include "picture/JpegDecoder.h"
+#include "picture/PictureFile.h"
 
 namespace {
 

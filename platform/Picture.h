@@ -4,8 +4,8 @@
 #include <memory>
 #include <string_view>
 
-#include "JpegDecoder.h"
-#include "PixelSize.h"
+#include "picture/JpegDecoder.h"
+#include "picture/PixelSize.h"
 
 class PictureFile;
 class QImage;

@@ -1,11 +1,11 @@
-#include "ProgramIcon.h"
+#include "platform/ProgramIcon.h"
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QPixmap>
 #include <optional>
 
-#include "DialogTemplate.h"
+#include "res/DialogTemplate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "BringForwardMessage.h"
-#include "BringForwardServer.h"
-#include "InstanceFolder.h"
-#include "UnixSocket.h"
+#include "platform/BringForwardMessage.h"
+#include "platform/BringForwardServer.h"
+#include "platform/InstanceFolder.h"
+#include "platform/UnixSocket.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "StaticAccessible.h"
+#include "platform/StaticAccessible.h"
 
-#include "StaticWidget.h"
+#include "platform/StaticWidget.h"
 
 namespace {
 

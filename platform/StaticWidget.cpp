@@ -1,13 +1,13 @@
-#include "StaticWidget.h"
+#include "platform/StaticWidget.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 
-#include "CPaintDC.h"
-#include "CStatic.h"
-#include "LinkMarkup.h"
+#include "platform/CPaintDC.h"
+#include "platform/CStatic.h"
+#include "platform/LinkMarkup.h"
 
 StaticWidget::StaticWidget(QWidget* parent, Role role) : QLabel(parent), m_role(role) {
     m_repaint.setSingleShot(true);

@@ -1,4 +1,4 @@
-#include "UnixSocket.h"
+#include "platform/UnixSocket.h"
 
 #include <errno.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "ApplyRun.h"
+#include "provision/ApplyRun.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -7,11 +7,11 @@
 #include <map>
 #include <set>
 
-#include "AuditJournal.h"
-#include "AuditLog.h"
-#include "Console.h"
-#include "ItemTexts.h"
-#include "Profile.h"
+#include "provision/AuditJournal.h"
+#include "provision/AuditLog.h"
+#include "provision/Console.h"
+#include "provision/ItemTexts.h"
+#include "provision/Profile.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ExitStatus.h"
-#include "Roster.h"
-#include "Session.h"
+#include "provision/ExitStatus.h"
+#include "provision/Roster.h"
+#include "provision/Session.h"
 
 class AuditLog;
 class Console;

@@ -1,4 +1,4 @@
-#include "AuditJournal.h"
+#include "provision/AuditJournal.h"
 
 #include <sys/uio.h>
 #include <syslog.h>

@@ -1,4 +1,4 @@
-#include "AuditLog.h"
+#include "provision/AuditLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "FileAccess.h"
-#include "FileDescriptor.h"
+#include "fileio/FileAccess.h"
+#include "fileio/FileDescriptor.h"
 
 namespace {
 

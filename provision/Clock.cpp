@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "provision/Clock.h"
 
 #include <sys/stat.h>
 #include <sys/timex.h>

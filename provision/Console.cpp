@@ -1,4 +1,4 @@
-#include "Console.h"
+#include "provision/Console.h"
 
 #include <unistd.h>
 

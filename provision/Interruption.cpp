@@ -1,4 +1,4 @@
-#include "Interruption.h"
+#include "provision/Interruption.h"
 
 #include <poll.h>
 

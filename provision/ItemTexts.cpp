@@ -1,8 +1,8 @@
-#include "ItemTexts.h"
+#include "provision/ItemTexts.h"
 
-#include "AnsiCodePage.h"
-#include "CLangIni.h"
-#include "Utf8Codec.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/CLangIni.h"
+#include "lang/Utf8Codec.h"
 
 ItemTexts::ItemTexts(const CLangIni& lang) {
     for (size_t language = 0; language < lang.LangTexts().size(); ++language) {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ParamRanges.h"
+#include "device/ParamRanges.h"
 
 class CLangIni;
 

@@ -1,4 +1,4 @@
-#include "PasswordSource.h"
+#include "provision/PasswordSource.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <iostream>
 
-#include "InputError.h"
-#include "PrivateFile.h"
-#include "Utf8Codec.h"
+#include "fileio/PrivateFile.h"
+#include "lang/Utf8Codec.h"
+#include "provision/InputError.h"
 
 namespace {
 

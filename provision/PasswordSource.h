@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "InputError.h"
-#include "PrivateFile.h"
+#include "fileio/PrivateFile.h"
+#include "provision/InputError.h"
 
 // Where the recorder's password comes from. Never from an argument: the first
 // line of a file, else the environment variable VELMORA_PASSWORD (removed once

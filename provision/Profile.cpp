@@ -1,4 +1,4 @@
-#include "Profile.h"
+#include "provision/Profile.h"
 
 #include <fnmatch.h>
 #include <nettle/sha2.h>
@@ -10,11 +10,11 @@
 #include <map>
 #include <sstream>
 
-#include "Clock.h"
-#include "InputError.h"
-#include "ItemTexts.h"
-#include "ParamTable.h"
-#include "UserFile.h"
+#include "device/ParamTable.h"
+#include "provision/Clock.h"
+#include "provision/InputError.h"
+#include "provision/ItemTexts.h"
+#include "provision/UserFile.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "ParamRanges.h"
+#include "device/ParamRanges.h"
 
 class ItemTexts;
 

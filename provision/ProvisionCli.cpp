@@ -1,4 +1,4 @@
-#include "ProvisionCli.h"
+#include "provision/ProvisionCli.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,21 +12,21 @@
 #include <cstring>
 #include <iostream>
 
-#include "ApplyRun.h"
-#include "AuditLog.h"
-#include "CLangIni.h"
-#include "Console.h"
-#include "DeviceWatch.h"
-#include "FileAccess.h"
-#include "FileDescriptor.h"
-#include "InputError.h"
-#include "Interruption.h"
-#include "PasswordSource.h"
-#include "Profile.h"
-#include "ProfileFile.h"
-#include "Roster.h"
-#include "Session.h"
-#include "StationRun.h"
+#include "device/DeviceWatch.h"
+#include "fileio/FileAccess.h"
+#include "fileio/FileDescriptor.h"
+#include "lang/CLangIni.h"
+#include "lang/ProfileFile.h"
+#include "provision/ApplyRun.h"
+#include "provision/AuditLog.h"
+#include "provision/Console.h"
+#include "provision/InputError.h"
+#include "provision/Interruption.h"
+#include "provision/PasswordSource.h"
+#include "provision/Profile.h"
+#include "provision/Roster.h"
+#include "provision/Session.h"
+#include "provision/StationRun.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "ExitStatus.h"
-#include "ItemTexts.h"
+#include "provision/ExitStatus.h"
+#include "provision/ItemTexts.h"
 
 namespace CLI {
 class App;

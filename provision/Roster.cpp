@@ -1,7 +1,7 @@
-#include "Roster.h"
+#include "provision/Roster.h"
 
-#include "InputError.h"
-#include "UserFile.h"
+#include "provision/InputError.h"
+#include "provision/UserFile.h"
 
 namespace {
 

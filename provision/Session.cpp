@@ -1,8 +1,8 @@
-#include "Session.h"
+#include "provision/Session.h"
 
-#include "DeviceCalls.h"
-#include "DravinProtocol.h"
-#include "Utf8Codec.h"
+#include "device/DeviceCalls.h"
+#include "device/DravinProtocol.h"
+#include "lang/Utf8Codec.h"
 
 namespace {
 

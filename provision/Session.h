@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "Clock.h"
-#include "ParamTable.h"
+#include "device/ParamTable.h"
+#include "provision/Clock.h"
 
 // What the recorder holds, read in one go after the login.
 struct Snapshot {

@@ -1,9 +1,9 @@
-#include "StationRun.h"
+#include "provision/StationRun.h"
 
-#include "Console.h"
-#include "DeviceWatch.h"
-#include "Interruption.h"
-#include "Session.h"
+#include "device/DeviceWatch.h"
+#include "provision/Console.h"
+#include "provision/Interruption.h"
+#include "provision/Session.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ApplyRun.h"
-#include "ExitStatus.h"
+#include "provision/ApplyRun.h"
+#include "provision/ExitStatus.h"
 
 class AuditLog;
 class Console;

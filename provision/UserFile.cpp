@@ -1,4 +1,4 @@
-#include "UserFile.h"
+#include "provision/UserFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "FileAccess.h"
-#include "FileDescriptor.h"
-#include "InputError.h"
+#include "fileio/FileAccess.h"
+#include "fileio/FileDescriptor.h"
+#include "provision/InputError.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "ProvisionCli.h"
+#include "provision/ProvisionCli.h"
 
 int main(int argc, char** argv) {
     // A core dump would hold the recorder passwords this program keeps in memory.

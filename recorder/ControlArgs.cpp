@@ -1,11 +1,11 @@
-#include "ControlArgs.h"
+#include "recorder/ControlArgs.h"
 
 #include <algorithm>
 
-#include "NumberText.h"
-#include "RecorderFunctions.h"
-#include "RecorderState.h"
-#include "StateCodec.h"
+#include "recorder/NumberText.h"
+#include "recorder/RecorderFunctions.h"
+#include "recorder/RecorderState.h"
+#include "recorder/StateCodec.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The library's exported functions: the protocol, unmangled, plus the event
 // folder. Everything else in the library stays hidden.
 #pragma GCC visibility push(default)
-#include "DravinProtocol.h"
+#include "device/DravinProtocol.h"
 extern "C" const char* VirtualRecorder_EventFolder();
 #pragma GCC visibility pop
 
-#include "RecorderFunctions.h"
-#include "VirtualRecorder.h"
+#include "recorder/RecorderFunctions.h"
+#include "recorder/VirtualRecorder.h"
 
 namespace {
 VirtualRecorder& R() { return VirtualRecorder::Instance(); }

@@ -1,4 +1,4 @@
-#include "Journal.h"
+#include "recorder/Journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "FileAccess.h"
+#include "fileio/FileAccess.h"
 
 namespace {
 

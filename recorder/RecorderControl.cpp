@@ -1,11 +1,11 @@
-#include "RecorderControl.h"
+#include "recorder/RecorderControl.h"
 
 #include <optional>
 #include <string>
 
-#include "Journal.h"
-#include "StateCodec.h"
-#include "StateStore.h"
+#include "recorder/Journal.h"
+#include "recorder/StateCodec.h"
+#include "recorder/StateStore.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "ControlArgs.h"
+#include "recorder/ControlArgs.h"
 
 // Carries out one control-tool command on the recorder of the current state
 // folder. Returns the exit status.

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "ParamRanges.h"
+#include "device/ParamRanges.h"
 
 // The ten list parameters the recorder keeps: (function suffix, row of
 // param::kRanges). The exported get_/set_ pairs and every per-row table are

@@ -1,8 +1,8 @@
-#include "RecorderState.h"
+#include "recorder/RecorderState.h"
 
 #include <cstdio>
 
-#include "WallClock.h"
+#include "recorder/WallClock.h"
 
 namespace {
 

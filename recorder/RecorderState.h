@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "ParamRanges.h"
-#include "WallClock.h"
+#include "device/ParamRanges.h"
+#include "recorder/WallClock.h"
 
 // The recorder's memory as kept in its state file, plus the test controls
 // (faults and delays) that every process using the recorder must see.

@@ -1,12 +1,12 @@
-#include "StateCodec.h"
+#include "recorder/StateCodec.h"
 
 #include <cstdio>
 #include <functional>
 #include <map>
 
-#include "NumberText.h"
-#include "RecorderFunctions.h"
-#include "TextEscape.h"
+#include "recorder/NumberText.h"
+#include "recorder/RecorderFunctions.h"
+#include "recorder/TextEscape.h"
 
 namespace {
 

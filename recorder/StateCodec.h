@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "RecorderState.h"
+#include "recorder/RecorderState.h"
 
 // Reads and writes the recorder's state file: one "name=value" line per memory
 // field, values escaped (see TextEscape.h). Reading never fails: lines that do

@@ -1,4 +1,4 @@
-#include "StateStore.h"
+#include "recorder/StateStore.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "FileAccess.h"
-#include "FileLock.h"
-#include "PrivateFolder.h"
-#include "StateCodec.h"
+#include "fileio/FileAccess.h"
+#include "fileio/FileLock.h"
+#include "fileio/PrivateFolder.h"
+#include "recorder/StateCodec.h"
 
 namespace {
 

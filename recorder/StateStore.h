@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "FileDescriptor.h"
-#include "RecorderState.h"
+#include "fileio/FileDescriptor.h"
+#include "recorder/RecorderState.h"
 
 // The recorder's state folder: the state file, its lock, the journal and the
 // event folder. Every change happens under an exclusive flock on the lock file

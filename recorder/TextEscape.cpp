@@ -1,4 +1,4 @@
-#include "TextEscape.h"
+#include "recorder/TextEscape.h"
 
 #include <cstdio>
 

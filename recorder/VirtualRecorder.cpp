@@ -1,14 +1,14 @@
-#include "VirtualRecorder.h"
+#include "recorder/VirtualRecorder.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
-#include "Journal.h"
-#include "StateCodec.h"
-#include "StateStore.h"
-#include "TextEscape.h"
+#include "recorder/Journal.h"
+#include "recorder/StateCodec.h"
+#include "recorder/StateStore.h"
+#include "recorder/TextEscape.h"
 
 namespace {
 

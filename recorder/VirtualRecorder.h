@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "RecorderFunctions.h"
-#include "RecorderState.h"
+#include "recorder/RecorderFunctions.h"
+#include "recorder/RecorderState.h"
 
 // The behaviour behind the exported protocol functions. The recorder's memory
 // lives in the state folder and is read afresh on every call; what is this

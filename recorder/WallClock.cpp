@@ -1,4 +1,4 @@
-#include "WallClock.h"
+#include "recorder/WallClock.h"
 
 #include <ctime>
 

@@ -1,9 +1,9 @@
-#include "ControlLabels.h"
+#include "res/ControlLabels.h"
 
 #include <algorithm>
 #include <array>
 
-#include "ControlIds.h"
+#include "res/ControlIds.h"
 
 namespace res {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "ControlIds.h"
+#include "res/ControlIds.h"
 
 // Dialog templates as data: every control with its id, kind, default caption and
 // rectangle in dialog units, as the resource compiler would lay them out.

@@ -1,8 +1,8 @@
-#include "DialogTemplate.h"
+#include "res/DialogTemplate.h"
 
 #include <array>
 
-#include "ControlIds.h"
+#include "res/ControlIds.h"
 
 namespace res {
 namespace {

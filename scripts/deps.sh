@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tool and the tests need, when any is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev fonts-liberation
+packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libudev-dev fonts-liberation
           libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
           libcli11-dev libtomlplusplus-dev nlohmann-json3-dev libsystemd-dev nettle-dev
           libjpeg62-turbo-dev libacl1-dev acl attr

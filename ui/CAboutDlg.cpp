@@ -1,7 +1,7 @@
-#include "CAboutDlg.h"
+#include "ui/CAboutDlg.h"
 
-#include "AnsiCodePage.h"
-#include "DesktopServices.h"
+#include "lang/AnsiCodePage.h"
+#include "platform/DesktopServices.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CDialogEx.h"
-#include "CLangIni.h"
-#include "ControlIds.h"
+#include "lang/CLangIni.h"
+#include "platform/CDialogEx.h"
+#include "res/ControlIds.h"
 
 // The About box: product and version, and the maker's company, web and e-mail
 // address in the selected language; the two addresses are links that open.

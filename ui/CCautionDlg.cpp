@@ -1,6 +1,6 @@
-#include "CCautionDlg.h"
+#include "ui/CCautionDlg.h"
 
-#include "AnsiCodePage.h"
+#include "lang/AnsiCodePage.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "CDialogEx.h"
-#include "CLangIni.h"
-#include "ControlIds.h"
+#include "lang/CLangIni.h"
+#include "platform/CDialogEx.h"
+#include "res/ControlIds.h"
 
 // The program's own message box: caption, message and button captions in the
 // language of the window that shows it; OK alone, or OK and Cancel.

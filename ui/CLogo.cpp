@@ -1,12 +1,12 @@
-#include "CLogo.h"
+#include "ui/CLogo.h"
 
 #include <algorithm>
 #include <filesystem>
 
-#include "CPaintDC.h"
-#include "DialogTemplate.h"
-#include "Picture.h"
-#include "PictureCache.h"
+#include "platform/CPaintDC.h"
+#include "platform/Picture.h"
+#include "res/DialogTemplate.h"
+#include "ui/PictureCache.h"
 
 std::string CLogo::LogoPath() {
     std::error_code error;

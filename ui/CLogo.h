@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "CStatic.h"
-#include "ControlIds.h"
-#include "Messages.h"
-#include "PixelSize.h"
+#include "picture/PixelSize.h"
+#include "platform/CStatic.h"
+#include "platform/Messages.h"
+#include "res/ControlIds.h"
 
 // The banner across the top of the main windows: logo/logo.jpg under the current
 // folder, stretched over the whole control. Without a readable picture it draws

@@ -1,17 +1,17 @@
-#include "CMoreSettingDlg.h"
+#include "ui/CMoreSettingDlg.h"
 
 #include <cstdio>
 #include <stdexcept>
 
-#include "AnsiCodePage.h"
-#include "CCautionDlg.h"
-#include "CNormalSettingsDlg.h"
-#include "CallWatch.h"
-#include "ChainWindow.h"
-#include "DeviceCalls.h"
-#include "DravinProtocol.h"
-#include "ParamTable.h"
-#include "TextRanges.h"
+#include "device/CallWatch.h"
+#include "device/DeviceCalls.h"
+#include "device/DravinProtocol.h"
+#include "device/ParamTable.h"
+#include "lang/AnsiCodePage.h"
+#include "ui/CCautionDlg.h"
+#include "ui/CNormalSettingsDlg.h"
+#include "ui/ChainWindow.h"
+#include "ui/TextRanges.h"
 
 namespace {
 

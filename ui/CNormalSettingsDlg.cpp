@@ -1,17 +1,17 @@
-#include "CNormalSettingsDlg.h"
+#include "ui/CNormalSettingsDlg.h"
 
 #include <cstdio>
 #include <ctime>
 
-#include "AnsiCodePage.h"
-#include "CCautionDlg.h"
-#include "CMoreSettingDlg.h"
-#include "CVelmoraDlg.h"
-#include "CallWatch.h"
-#include "ChainWindow.h"
-#include "DeviceCalls.h"
-#include "DravinProtocol.h"
-#include "TextRanges.h"
+#include "device/CallWatch.h"
+#include "device/DeviceCalls.h"
+#include "device/DravinProtocol.h"
+#include "lang/AnsiCodePage.h"
+#include "ui/CCautionDlg.h"
+#include "ui/CMoreSettingDlg.h"
+#include "ui/CVelmoraDlg.h"
+#include "ui/ChainWindow.h"
+#include "ui/TextRanges.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "CDialogEx.h"
-#include "CLangIni.h"
-#include "CLogo.h"
-#include "ControlIds.h"
+#include "lang/CLangIni.h"
+#include "platform/CDialogEx.h"
+#include "res/ControlIds.h"
+#include "ui/CLogo.h"
 
 class CCautionDlg;
 class CMoreSettingDlg;

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Messages.h"
+#include "platform/Messages.h"
 
 // What the three chain windows share.
 namespace chain {

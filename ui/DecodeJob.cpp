@@ -1,8 +1,8 @@
-#include "DecodeJob.h"
+#include "ui/DecodeJob.h"
 
 #include <new>
 
-#include "Picture.h"
+#include "platform/Picture.h"
 
 DecodeJob::DecodeJob(PictureFile file, PixelSize target)
     : m_file(std::move(file)), m_target(target), m_thread(&DecodeJob::Run, this) {}

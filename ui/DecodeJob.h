@@ -4,8 +4,8 @@
 #include <memory>
 #include <thread>
 
-#include "PictureFile.h"
-#include "PixelSize.h"
+#include "picture/PictureFile.h"
+#include "picture/PixelSize.h"
 
 class Picture;
 
@@ -24,7 +24,7 @@ public:
     bool Cancelled() const { return m_cancel.load(std::memory_order_relaxed); }
     // The decoded picture (nullptr for none); only once Done().
     std::shared_ptr<const Picture> Result() const { return m_result; }
-    const FileIdentity& Identity() const { return m_file.Identity(); }
+    const FileVersion& Version() const { return m_file.Version(); }
     PixelSize Target() const { return m_target; }
 
 private:

@@ -1,14 +1,14 @@
-#include "PictureCache.h"
+#include "ui/PictureCache.h"
 
 #include <map>
 
-#include "DecodeJob.h"
-#include "PictureFile.h"
+#include "picture/PictureFile.h"
+#include "ui/DecodeJob.h"
 
 namespace {
 
 struct Entry {
-    FileIdentity identity;
+    FileVersion version;
     PixelSize decodedFor;
     std::shared_ptr<const Picture> picture;
 };
@@ -34,12 +34,12 @@ void CollectFinishedJob(CacheState& state) {
     if (!state.job || !state.job->Done()) return;
     // A cancelled decode may have ended early: its outcome says nothing about the file.
     if (!state.job->Cancelled())
-        state.entries[state.jobPath] = Entry{state.job->Identity(), state.job->Target(), state.job->Result()};
+        state.entries[state.jobPath] = Entry{state.job->Version(), state.job->Target(), state.job->Result()};
     state.job.reset();
 }
 
 bool JobServes(const CacheState& state, const std::string& path, const PictureFile& file, PixelSize target) {
-    return state.jobPath == path && state.job->Identity() == file.Identity() &&
+    return state.jobPath == path && state.job->Version() == file.Version() &&
            Covers(state.job->Target(), target);
 }
 
@@ -55,7 +55,7 @@ PictureCache::Lookup PictureCache::Get(const std::string& path, PixelSize target
         return {};
     }
     const auto it = state.entries.find(path);
-    if (it != state.entries.end() && it->second.identity == file.Identity() &&
+    if (it != state.entries.end() && it->second.version == file.Version() &&
         Covers(it->second.decodedFor, target)) {
         return {it->second.picture, false};
     }

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "PixelSize.h"
+#include "picture/PixelSize.h"
 
 class Picture;
 

@@ -1,7 +1,7 @@
-#include "TextRanges.h"
+#include "ui/TextRanges.h"
 
-#include "AnsiCodePage.h"
-#include "CDialogEx.h"
+#include "lang/AnsiCodePage.h"
+#include "platform/CDialogEx.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TextMap.h"
+#include "lang/TextMap.h"
 
 class CDialogEx;
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "CLangIni.h"
-#include "CVelmoraApp.h"
-#include "CaseName.h"
-#include "ProfileFile.h"
+#include "app/CVelmoraApp.h"
+#include "lang/CLangIni.h"
+#include "lang/ProfileFile.h"
+#include "tests/support/CaseName.h"
 
 namespace fs = std::filesystem;
 

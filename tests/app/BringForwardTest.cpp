@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "CAboutDlg.h"
-#include "CDialogEx.h"
-#include "CVelmoraApp.h"
+#include "app/CVelmoraApp.h"
+#include "platform/CDialogEx.h"
+#include "ui/CAboutDlg.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "RecorderFixture.h"
+#include "tests/recorder/RecorderFixture.h"
 
 extern char** environ;
 

@@ -1,10 +1,10 @@
 #include <string>
 
-#include "AnsiCodePage.h"
-#include "DeviceCalls.h"
-#include "DravinProtocol.h"
-#include "RecorderFixture.h"
-#include "TextEscape.h"
+#include "device/DeviceCalls.h"
+#include "device/DravinProtocol.h"
+#include "lang/AnsiCodePage.h"
+#include "recorder/TextEscape.h"
+#include "tests/recorder/RecorderFixture.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "CaseName.h"
-#include "DeviceCalls.h"
-#include "DeviceWatch.h"
-#include "RecorderFixture.h"
+#include "device/DeviceCalls.h"
+#include "device/DeviceWatch.h"
+#include "tests/recorder/RecorderFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

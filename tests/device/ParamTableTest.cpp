@@ -1,7 +1,7 @@
 #include <string>
 
-#include "ParamTable.h"
-#include "RecorderFixture.h"
+#include "device/ParamTable.h"
+#include "tests/recorder/RecorderFixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // answered by what Check_Device_state says.
 #include <cstdio>
 
-#include "DravinProtocol.h"
+#include "device/DravinProtocol.h"
 
 int main() {
     std::puts(Check_Device_state() ? "attached" : "detached");

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ControlArgs.h"
-#include "StateCodec.h"
+#include "recorder/ControlArgs.h"
+#include "recorder/StateCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> args(1);

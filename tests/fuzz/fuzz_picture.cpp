@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "JpegDecoder.h"
+#include "picture/JpegDecoder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "AnsiCodePage.h"
-#include "ProfileFile.h"
-#include "ProfileWriter.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/ProfileFile.h"
+#include "lang/ProfileWriter.h"
 
 namespace {
 

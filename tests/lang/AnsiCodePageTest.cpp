@@ -1,9 +1,9 @@
 #include <clocale>
 #include <string>
 
-#include "AnsiCodePage.h"
-#include "CaseName.h"
-#include "TempWorkDir.h"
+#include "lang/AnsiCodePage.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

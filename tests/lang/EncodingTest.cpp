@@ -1,7 +1,7 @@
-#include "AnsiCodePage.h"
-#include "CLangIni.h"
-#include "CaseName.h"
-#include "TempWorkDir.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/CLangIni.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <climits>
 #include <filesystem>
 
-#include "AnsiCodePage.h"
-#include "CLangIni.h"
-#include "CaseName.h"
-#include "TempWorkDir.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/CLangIni.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace fs = std::filesystem;
 

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "CaseName.h"
-#include "ProfileFile.h"
-#include "TempWorkDir.h"
+#include "lang/ProfileFile.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

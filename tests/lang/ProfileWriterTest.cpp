@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
-#include "AnsiCodePage.h"
-#include "CLangIni.h"
-#include "CaseName.h"
-#include "ProfileFile.h"
-#include "ProfileWriter.h"
-#include "TempWorkDir.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/CLangIni.h"
+#include "lang/ProfileFile.h"
+#include "lang/ProfileWriter.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace fs = std::filesystem;
 

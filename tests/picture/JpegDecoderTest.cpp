@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "JpegDecoder.h"
-#include "JpegSamples.h"
+#include "picture/JpegDecoder.h"
+#include "tests/picture/samples/JpegSamples.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "JpegDecoder.h"
-#include "JpegSamples.h"
-#include "PictureFile.h"
-#include "Watchdog.h"
+#include "picture/JpegDecoder.h"
+#include "picture/PictureFile.h"
+#include "tests/picture/samples/JpegSamples.h"
+#include "tests/picture/samples/Watchdog.h"
 
 namespace {
 

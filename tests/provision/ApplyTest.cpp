@@ -14,16 +14,16 @@
 #include <thread>
 #include <vector>
 
-#include "ApplyRun.h"
-#include "AuditJournal.h"
-#include "AuditLog.h"
-#include "CaseName.h"
-#include "Clock.h"
-#include "Console.h"
-#include "ItemTexts.h"
-#include "Profile.h"
-#include "ProvisionFixture.h"
-#include "Roster.h"
+#include "provision/ApplyRun.h"
+#include "provision/AuditJournal.h"
+#include "provision/AuditLog.h"
+#include "provision/Clock.h"
+#include "provision/Console.h"
+#include "provision/ItemTexts.h"
+#include "provision/Profile.h"
+#include "provision/Roster.h"
+#include "tests/provision/ProvisionFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

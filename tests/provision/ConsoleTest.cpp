@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "Console.h"
+#include "provision/Console.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "CaseName.h"
-#include "ProfileFile.h"
-#include "ProvisionFixture.h"
+#include "lang/ProfileFile.h"
+#include "tests/provision/ProvisionFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "CaseName.h"
-#include "ProvisionFixture.h"
+#include "tests/provision/ProvisionFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

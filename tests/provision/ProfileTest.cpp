@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "CLangIni.h"
-#include "CaseName.h"
-#include "InputError.h"
-#include "ItemTexts.h"
-#include "Profile.h"
+#include "lang/CLangIni.h"
+#include "provision/InputError.h"
+#include "provision/ItemTexts.h"
+#include "provision/Profile.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

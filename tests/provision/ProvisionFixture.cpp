@@ -1,4 +1,4 @@
-#include "ProvisionFixture.h"
+#include "tests/provision/ProvisionFixture.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "RecorderFixture.h"
+#include "tests/recorder/RecorderFixture.h"
 
 // A fresh virtual recorder (attached), a scratch folder for the profile, roster,
 // password files and audit log, and ways to run velmora-provision on them: the

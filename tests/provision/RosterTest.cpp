@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "CaseName.h"
-#include "InputError.h"
-#include "Roster.h"
+#include "provision/InputError.h"
+#include "provision/Roster.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "AuditJournal.h"
-#include "CaseName.h"
-#include "ProvisionFixture.h"
+#include "provision/AuditJournal.h"
+#include "tests/provision/ProvisionFixture.h"
+#include "tests/support/CaseName.h"
 
 extern char** environ;
 

@@ -1,10 +1,10 @@
 #include <functional>
 #include <map>
 
-#include "DravinProtocol.h"
-#include "RecorderFixture.h"
-#include "RecorderFunctions.h"
-#include "StateStore.h"
+#include "device/DravinProtocol.h"
+#include "recorder/RecorderFunctions.h"
+#include "recorder/StateStore.h"
+#include "tests/recorder/RecorderFixture.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <optional>
 #include <thread>
 
-#include "CaseName.h"
-#include "DravinProtocol.h"
-#include "RecorderFixture.h"
-#include "WallClock.h"
+#include "device/DravinProtocol.h"
+#include "recorder/WallClock.h"
+#include "tests/recorder/RecorderFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <set>
 
-#include "ControlArgs.h"
-#include "DravinProtocol.h"
-#include "RecorderFixture.h"
-#include "RecorderFunctions.h"
-#include "StateCodec.h"
+#include "device/DravinProtocol.h"
+#include "recorder/ControlArgs.h"
+#include "recorder/RecorderFunctions.h"
+#include "recorder/StateCodec.h"
+#include "tests/recorder/RecorderFixture.h"
 
 namespace {
 

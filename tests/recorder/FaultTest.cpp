@@ -2,9 +2,9 @@
 #include <future>
 #include <thread>
 
-#include "CaseName.h"
-#include "DravinProtocol.h"
-#include "RecorderFixture.h"
+#include "device/DravinProtocol.h"
+#include "tests/recorder/RecorderFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

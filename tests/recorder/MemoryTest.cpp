@@ -1,9 +1,9 @@
 #include <climits>
 #include <cstring>
 
-#include "DravinProtocol.h"
-#include "RecorderFixture.h"
-#include "RecorderFunctions.h"
+#include "device/DravinProtocol.h"
+#include "recorder/RecorderFunctions.h"
+#include "tests/recorder/RecorderFixture.h"
 
 namespace {
 

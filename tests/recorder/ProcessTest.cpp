@@ -8,11 +8,11 @@
 #include <set>
 #include <thread>
 
-#include "ChildProcess.h"
-#include "DravinProtocol.h"
-#include "RecorderFixture.h"
-#include "StateCodec.h"
-#include "StateStore.h"
+#include "device/DravinProtocol.h"
+#include "recorder/StateCodec.h"
+#include "recorder/StateStore.h"
+#include "tests/recorder/RecorderFixture.h"
+#include "tests/support/ChildProcess.h"
 
 // The virtual recorder's own extra export.
 extern "C" const char* VirtualRecorder_EventFolder();

@@ -1,4 +1,4 @@
-#include "RecorderFixture.h"
+#include "tests/recorder/RecorderFixture.h"
 
 #include <unistd.h>
 
@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <sstream>
 
-#include "DravinProtocol.h"
-#include "RecorderControl.h"
-#include "StateCodec.h"
-#include "StateStore.h"
+#include "device/DravinProtocol.h"
+#include "recorder/RecorderControl.h"
+#include "recorder/StateCodec.h"
+#include "recorder/StateStore.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ProgramRun.h"
-#include "RecorderState.h"
-#include "TempWorkDir.h"
+#include "recorder/RecorderState.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TempWorkDir.h"
 
 // Each test gets its own empty recorder: VELMORA_RECORDER_DIR points at a fresh
 // temporary folder, removed afterwards.

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "StateCodec.h"
-#include "TextEscape.h"
+#include "recorder/StateCodec.h"
+#include "recorder/TextEscape.h"
 
 namespace {
 

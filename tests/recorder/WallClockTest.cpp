@@ -1,4 +1,4 @@
-#include "WallClock.h"
+#include "recorder/WallClock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "CaseName.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "BringForwardMessage.h"
-#include "CaseName.h"
+#include "platform/BringForwardMessage.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

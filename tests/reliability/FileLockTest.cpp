@@ -7,10 +7,10 @@
 #include <chrono>
 #include <thread>
 
-#include "ChildProcess.h"
-#include "FileDescriptor.h"
-#include "FileLock.h"
-#include "TempWorkDir.h"
+#include "fileio/FileDescriptor.h"
+#include "fileio/FileLock.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

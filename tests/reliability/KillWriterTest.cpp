@@ -8,12 +8,12 @@
 #include <string>
 #include <thread>
 
-#include "CLangIni.h"
-#include "DravinProtocol.h"
-#include "RecorderFixture.h"
-#include "StateCodec.h"
-#include "StateStore.h"
-#include "TempWorkDir.h"
+#include "device/DravinProtocol.h"
+#include "lang/CLangIni.h"
+#include "recorder/StateCodec.h"
+#include "recorder/StateStore.h"
+#include "tests/recorder/RecorderFixture.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "CLangIni.h"
-#include "CaseName.h"
-#include "ProfileFile.h"
-#include "ProfileWriter.h"
-#include "TempWorkDir.h"
+#include "lang/CLangIni.h"
+#include "lang/ProfileFile.h"
+#include "lang/ProfileWriter.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "CaseName.h"
-#include "ProfileWriter.h"
-#include "TempWorkDir.h"
+#include "lang/ProfileWriter.h"
+#include "tests/support/CaseName.h"
+#include "tests/support/TempWorkDir.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
-#include "CaseName.h"
-#include "WindowChainFixture.h"
+#include "tests/reliability/WindowChainFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "WindowChainFixture.h"
+#include "tests/reliability/WindowChainFixture.h"
 
 namespace fs = std::filesystem;
 

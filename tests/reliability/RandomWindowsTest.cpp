@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "AnsiCodePage.h"
-#include "CLangIni.h"
-#include "ControlIds.h"
-#include "ModalLoops.h"
-#include "ParamTable.h"
-#include "RecorderFunctions.h"
-#include "Watchdog.h"
-#include "WindowChainFixture.h"
+#include "device/ParamTable.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/CLangIni.h"
+#include "platform/ModalLoops.h"
+#include "recorder/RecorderFunctions.h"
+#include "res/ControlIds.h"
+#include "tests/picture/samples/Watchdog.h"
+#include "tests/reliability/WindowChainFixture.h"
 
 namespace {
 

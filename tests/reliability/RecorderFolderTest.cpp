@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <string>
 
-#include "CaseName.h"
-#include "DravinProtocol.h"
-#include "FileDescriptor.h"
-#include "RecorderFixture.h"
-#include "StateStore.h"
+#include "device/DravinProtocol.h"
+#include "fileio/FileDescriptor.h"
+#include "recorder/StateStore.h"
+#include "tests/recorder/RecorderFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace fs = std::filesystem;
 

@@ -17,10 +17,10 @@
 #include <thread>
 #include <vector>
 
-#include "BringForwardMessage.h"
-#include "BringForwardServer.h"
-#include "CaseName.h"
-#include "SingleInstance.h"
+#include "platform/BringForwardMessage.h"
+#include "platform/BringForwardServer.h"
+#include "platform/SingleInstance.h"
+#include "tests/support/CaseName.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "CaseName.h"
-#include "WindowChainFixture.h"
+#include "tests/reliability/WindowChainFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

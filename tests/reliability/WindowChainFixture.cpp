@@ -1,8 +1,8 @@
-#include "WindowChainFixture.h"
+#include "tests/reliability/WindowChainFixture.h"
 
-#include "AnsiCodePage.h"
-#include "CLangIni.h"
-#include "Messages.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/CLangIni.h"
+#include "platform/Messages.h"
 
 void WindowChainFixture::TearDown() {
     if (m_login) m_login->DestroyWindow();

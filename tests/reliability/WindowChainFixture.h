@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "CMoreSettingDlg.h"
-#include "CNormalSettingsDlg.h"
-#include "CVelmoraDlg.h"
-#include "UiTestEnv.h"
+#include "tests/ui/UiTestEnv.h"
+#include "ui/CMoreSettingDlg.h"
+#include "ui/CNormalSettingsDlg.h"
+#include "ui/CVelmoraDlg.h"
 
 // The whole window chain against the virtual recorder, logged in, with the
 // texts of the working folder's language file.

@@ -1,10 +1,10 @@
-#include "ProgramRun.h"
+#include "tests/support/ProgramRun.h"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include "TempWorkDir.h"
+#include "tests/support/TempWorkDir.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "TempWorkDir.h"
+#include "tests/support/TempWorkDir.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "AnsiCodePage.h"
+#include "lang/AnsiCodePage.h"
 
 namespace fs = std::filesystem;
 

@@ -13,15 +13,15 @@
 #include <cstdlib>
 #include <map>
 
-#include "CAboutDlg.h"
-#include "CCautionDlg.h"
-#include "CLangIni.h"
-#include "CMoreSettingDlg.h"
-#include "CNormalSettingsDlg.h"
-#include "CVelmoraDlg.h"
-#include "DialogTemplate.h"
-#include "LinkMarkup.h"
-#include "UiTestEnv.h"
+#include "lang/CLangIni.h"
+#include "platform/LinkMarkup.h"
+#include "res/DialogTemplate.h"
+#include "tests/ui/UiTestEnv.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CCautionDlg.h"
+#include "ui/CMoreSettingDlg.h"
+#include "ui/CNormalSettingsDlg.h"
+#include "ui/CVelmoraDlg.h"
 
 namespace {
 

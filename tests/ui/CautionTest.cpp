@@ -1,9 +1,9 @@
 #include <QImage>
 
-#include "CCautionDlg.h"
-#include "CLangIni.h"
-#include "MessageBox.h"
-#include "UiTestEnv.h"
+#include "lang/CLangIni.h"
+#include "platform/MessageBox.h"
+#include "tests/ui/UiTestEnv.h"
+#include "ui/CCautionDlg.h"
 
 namespace {
 

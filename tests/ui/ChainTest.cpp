@@ -2,10 +2,10 @@
 #include <QFontInfo>
 #include <QWidget>
 
-#include "CMoreSettingDlg.h"
-#include "CNormalSettingsDlg.h"
-#include "CVelmoraDlg.h"
-#include "UiTestEnv.h"
+#include "tests/ui/UiTestEnv.h"
+#include "ui/CMoreSettingDlg.h"
+#include "ui/CNormalSettingsDlg.h"
+#include "ui/CVelmoraDlg.h"
 
 namespace {
 

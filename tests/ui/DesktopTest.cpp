@@ -2,9 +2,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "CAboutDlg.h"
-#include "CLangIni.h"
-#include "WindowChainFixture.h"
+#include "lang/CLangIni.h"
+#include "tests/reliability/WindowChainFixture.h"
+#include "ui/CAboutDlg.h"
 
 namespace {
 

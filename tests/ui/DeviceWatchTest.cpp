@@ -5,11 +5,11 @@
 #include <fstream>
 #include <functional>
 
-#include "CVelmoraDlg.h"
-#include "CaseName.h"
-#include "DeviceCalls.h"
-#include "DeviceWatcher.h"
-#include "UiTestEnv.h"
+#include "device/DeviceCalls.h"
+#include "platform/DeviceWatcher.h"
+#include "tests/support/CaseName.h"
+#include "tests/ui/UiTestEnv.h"
+#include "ui/CVelmoraDlg.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 #include <QTimer>
 #include <clocale>
 
-#include "CMoreSettingDlg.h"
-#include "CNormalSettingsDlg.h"
-#include "CVelmoraDlg.h"
-#include "CaseName.h"
-#include "DesktopServices.h"
-#include "MessageBox.h"
-#include "UiTestEnv.h"
+#include "platform/DesktopServices.h"
+#include "platform/MessageBox.h"
+#include "tests/support/CaseName.h"
+#include "tests/ui/UiTestEnv.h"
+#include "ui/CMoreSettingDlg.h"
+#include "ui/CNormalSettingsDlg.h"
+#include "ui/CVelmoraDlg.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 
 #include <sys/stat.h>
 
-#include "CVelmoraDlg.h"
-#include "ControlIds.h"
-#include "JpegSamples.h"
-#include "Picture.h"
-#include "PictureCache.h"
-#include "UiTestEnv.h"
-#include "Watchdog.h"
+#include "platform/Picture.h"
+#include "res/ControlIds.h"
+#include "tests/picture/samples/JpegSamples.h"
+#include "tests/picture/samples/Watchdog.h"
+#include "tests/ui/UiTestEnv.h"
+#include "ui/CVelmoraDlg.h"
+#include "ui/PictureCache.h"
 
 namespace {
 

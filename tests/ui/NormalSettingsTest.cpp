@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "AnsiCodePage.h"
-#include "CLangIni.h"
-#include "CMoreSettingDlg.h"
-#include "CNormalSettingsDlg.h"
-#include "CVelmoraDlg.h"
-#include "CaseName.h"
-#include "UiTestEnv.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/CLangIni.h"
+#include "tests/support/CaseName.h"
+#include "tests/ui/UiTestEnv.h"
+#include "ui/CMoreSettingDlg.h"
+#include "ui/CNormalSettingsDlg.h"
+#include "ui/CVelmoraDlg.h"
 
 namespace {
 

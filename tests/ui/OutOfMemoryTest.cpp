@@ -4,10 +4,10 @@
 #include <new>
 #include <stdexcept>
 
-#include "CAboutDlg.h"
-#include "CaseName.h"
-#include "MessageBox.h"
-#include "UiTestEnv.h"
+#include "platform/MessageBox.h"
+#include "tests/support/CaseName.h"
+#include "tests/ui/UiTestEnv.h"
+#include "ui/CAboutDlg.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "CaseName.h"
-#include "WindowChainFixture.h"
+#include "tests/reliability/WindowChainFixture.h"
+#include "tests/support/CaseName.h"
 
 namespace {
 

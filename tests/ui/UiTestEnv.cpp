@@ -1,4 +1,4 @@
-#include "UiTestEnv.h"
+#include "tests/ui/UiTestEnv.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,10 +15,10 @@
 #include <regex>
 #include <sstream>
 
-#include "CDialogEx.h"
-#include "CLangIni.h"
-#include "ModalLoops.h"
-#include "RecorderControl.h"
+#include "lang/CLangIni.h"
+#include "platform/CDialogEx.h"
+#include "platform/ModalLoops.h"
+#include "recorder/RecorderControl.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CDialogEx.h"
+#include "platform/CDialogEx.h"
 
 // What the tests of the windows share: a temporary working folder holding a copy
 // of the demo language file and logo, a fresh virtual recorder in a temporary

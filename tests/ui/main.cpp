@@ -3,9 +3,9 @@
 #include <clocale>
 #include <stdexcept>
 
-#include "AnsiCodePage.h"
-#include "CLangIni.h"
-#include "GuardedApplication.h"
+#include "lang/AnsiCodePage.h"
+#include "lang/CLangIni.h"
+#include "platform/GuardedApplication.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

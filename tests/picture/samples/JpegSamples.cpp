@@ -1,4 +1,4 @@
-#include "JpegSamples.h"
+#include "tests/picture/samples/JpegSamples.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "Watchdog.h"
+#include "tests/picture/samples/Watchdog.h"
 
 #include <chrono>
 #include <cstdio>
