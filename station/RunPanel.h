@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+#include <optional>
+
+#include "station/ShiftTally.h"
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class UnitTable;
+class VerdictView;
+
+// The shift at work: what to do now in large type, the unit at hand with each
+// step and a progress bar, its verdict, this shift's units and the counts.
+class RunPanel : public QWidget {
+public:
+    explicit RunPanel(QWidget* parent = nullptr);
+
+    void Begin(std::optional<size_t> rosterRows);
+    void ShowWaiting();
+    void ShowUnit(unsigned number);
+    void ShowRead(const std::string& summary);
+    void SetPlanned(size_t total);
+    void AddStep(const std::string& step, bool ok, const std::string& detail);
+    void ShowOutcome(const UnitOutcome& outcome);
+    void ShowRemoval();
+    void ShowStopping();
+    void ShowEnded(bool watchLost);
+
+    const ShiftTally& Tally() const { return m_tally; }
+    // Units that got a verdict in this shift, retries and returns included.
+    unsigned Finished() const { return m_finished; }
+    std::optional<size_t> RowsLeft() const { return m_tally.Left(m_rosterRows); }
+    QLabel& Prompt() { return *m_prompt; }
+    QLabel& Counts() { return *m_counts; }
+    QListWidget& Steps() { return *m_steps; }
+    QProgressBar& Progress() { return *m_progress; }
+    VerdictView& Verdict() { return *m_verdict; }
+    UnitTable& Table() { return *m_table; }
+    QPushButton& EndButton() { return *m_end; }
+
+private:
+    void ShowCounts();
+
+    ShiftTally m_tally;
+    unsigned m_finished = 0;
+    std::optional<size_t> m_rosterRows;
+    QLabel* m_prompt;
+    QLabel* m_unit;
+    QListWidget* m_steps;
+    QProgressBar* m_progress;
+    VerdictView* m_verdict;
+    UnitTable* m_table;
+    QLabel* m_counts;
+    QPushButton* m_end;
+};

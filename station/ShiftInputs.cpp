@@ -1,0 +1,128 @@
+#include "station/ShiftInputs.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+
+#include "lang/CLangIni.h"
+#include "lang/Utf8Codec.h"
+#include "provision/InputError.h"
+
+namespace {
+
+void Wipe(std::string& secret) {
+    // volatile: the compiler may not drop stores to memory about to be freed.
+    volatile char* bytes = secret.data();
+    for (size_t i = 0; i < secret.size(); ++i) bytes[i] = '\0';
+    secret.clear();
+}
+
+size_t Characters(const std::string& text) { return Utf8Codec::Decode(text).size(); }
+
+}  // namespace
+
+ShiftInputs::ShiftInputs(const ShiftSettings& settings)
+    : m_audit(settings.auditLog), m_operator(settings.operatorName) {}
+
+ShiftInputs::~ShiftInputs() { Forget(); }
+
+std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
+                                               std::vector<std::string>& faults) {
+    faults.clear();
+    std::unique_ptr<ShiftInputs> inputs(new ShiftInputs(settings));
+    inputs->LoadTexts(settings.languageFiles, faults);
+    inputs->LoadProfile(settings.profile, faults);
+    inputs->LoadRoster(settings.roster, faults);
+    if (settings.assignNext && settings.roster.empty())
+        faults.push_back("Taking the next row needs a roster.");
+    if (settings.operatorName.empty()) faults.push_back("Enter the operator's name.");
+    inputs->CheckAudit(faults);
+    inputs->CheckPasswords(settings, faults);
+    if (!faults.empty()) return nullptr;
+    ApplyRequest& request = inputs->m_request;
+    request.profile = inputs->m_profile.get();
+    request.roster = inputs->m_roster.get();
+    request.assignNext = settings.assignNext;
+    return inputs;
+}
+
+void ShiftInputs::LoadTexts(const std::vector<std::string>& files, std::vector<std::string>& faults) {
+    for (const std::string& file : files) {
+        if (access(file.c_str(), F_OK) != 0) continue;
+        try {
+            m_texts = ItemTexts(CLangIni(file));
+        } catch (const std::exception& error) {
+            faults.push_back("Language file " + file + ": " + error.what());
+        }
+        return;
+    }
+}
+
+void ShiftInputs::LoadProfile(const std::string& path, std::vector<std::string>& faults) {
+    if (path.empty()) {
+        faults.push_back("Choose a profile.");
+        return;
+    }
+    try {
+        m_profile = std::make_unique<Profile>(Profile::Load(path, m_texts, time(nullptr)));
+    } catch (const InputError& error) {
+        faults.push_back(std::string("Profile: ") + error.what());
+    }
+}
+
+void ShiftInputs::LoadRoster(const std::string& path, std::vector<std::string>& faults) {
+    if (path.empty()) return;
+    try {
+        m_roster = std::make_unique<Roster>(Roster::Load(path));
+    } catch (const InputError& error) {
+        faults.push_back(std::string("Roster: ") + error.what());
+    }
+}
+
+void ShiftInputs::CheckAudit(std::vector<std::string>& faults) const {
+    try {
+        m_audit.Check();
+    } catch (const std::runtime_error& error) {
+        faults.push_back(std::string("Audit log: ") + error.what());
+    }
+}
+
+// As velmora-provision takes them: 1 to 6 characters, a new one exactly 6.
+void ShiftInputs::CheckPasswords(const ShiftSettings& settings, std::vector<std::string>& faults) {
+    const std::string& password = settings.password;
+    if (!Utf8Codec::IsValid(password) || Characters(password) < 1 ||
+        Characters(password) > kMaxPasswordLength) {
+        faults.push_back("The password must be 1 to 6 characters.");
+    } else {
+        m_request.password = password;
+    }
+    const std::string& newPassword = settings.newPassword;
+    if (newPassword.empty()) return;
+    if (!Utf8Codec::IsValid(newPassword) || Characters(newPassword) != kMaxPasswordLength) {
+        faults.push_back("The new password must be 6 characters.");
+    } else {
+        m_request.newPassword = newPassword;
+    }
+}
+
+std::vector<std::string> ShiftInputs::ProfileLines() const {
+    std::vector<std::string> lines;
+    const Profile::Values& values = m_profile->Parameters();
+    for (size_t index = 0; index < values.size(); ++index) {
+        if (!values[index]) continue;
+        const param::Param& param = param::kParams[index];
+        const std::string text = m_texts.Text(param.row, *values[index]);
+        lines.push_back(std::string(param.name) + ": " +
+                        (text.empty() ? std::to_string(*values[index]) : text));
+    }
+    const auto zone = m_profile->ZoneHours(time(nullptr));
+    if (zone) lines.push_back("time zone: UTC" + std::string(*zone < 0 ? "" : "+") + std::to_string(*zone));
+    if (m_profile->SetsClock()) lines.push_back("clock: set");
+    return lines;
+}
+
+void ShiftInputs::Forget() {
+    Wipe(m_request.password);
+    if (m_request.newPassword) Wipe(*m_request.newPassword);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "station/ShiftListener.h"
+
+class QLabel;
+class QStackedWidget;
+class RunPanel;
+class SetupPanel;
+class ShiftInputs;
+class ShiftLoop;
+
+// The station window: the set-up panel, then the run panel while a shift runs
+// on its own thread; a warning bar above both and a status bar that the screen
+// reader announces. What the shift loop tells arrives on the loop's thread and
+// is shown on the window's.
+class StationWindow : public QMainWindow, private ShiftListener {
+public:
+    explicit StationWindow(std::vector<std::string> languageFiles, QWidget* parent = nullptr);
+    ~StationWindow() override;
+
+    SetupPanel& Setup() { return *m_setup; }
+    RunPanel& Run() { return *m_run; }
+    QLabel& Warnings() { return *m_warnings; }
+    // Ends the shift after the unit at hand.
+    void EndShift();
+    bool ShiftRunning() const { return m_loop != nullptr && !m_ended; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void StartShift(std::unique_ptr<ShiftInputs> inputs);
+    void ShowWarnings();
+    void Announce(const QString& text);
+    // Runs show on the window's thread, later; dropped once the window is gone.
+    template <typename Show>
+    void Post(Show show);
+
+    void WaitingForRecorder() override;
+    void UnitStarted(unsigned number) override;
+    void UnitRead(const std::string& summary) override;
+    void StepsPlanned(size_t total) override;
+    void StepFinished(const std::string& step, bool ok, const std::string& detail) override;
+    void UnitFinished(const UnitOutcome& outcome) override;
+    void WaitingForRemoval() override;
+    void ShiftEnded(bool watchLost) override;
+
+    QLabel* m_warnings;
+    QStackedWidget* m_panels;
+    SetupPanel* m_setup;
+    RunPanel* m_run;
+    std::unique_ptr<ShiftInputs> m_inputs;
+    std::unique_ptr<ShiftLoop> m_loop;
+    bool m_ended = false;
+    bool m_closeWhenEnded = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "provision/ExitStatus.h"
+
+// How one recorder of the shift ended, as the station window shows it and the
+// audit record holds it.
+struct UnitOutcome {
+    enum class Verdict { Done, Failed, CameBack };
+
+    Verdict verdict = Verdict::Failed;
+    ExitStatus status = ExitStatus::Done;
+    // The numbers the recorder holds now (after a verified run), else as read.
+    std::string deviceNumber;
+    std::string officerNumber;
+    // The roster row's device number the recorder was given; empty without one.
+    std::string rosterDevice;
+    std::string reason;
+    // Local time the unit ended, "HH:MM:SS".
+    std::string time;
+    // The recorder's clock against the reference, in seconds, before and after.
+    std::optional<long long> clockBefore;
+    std::optional<long long> clockAfter;
+};
