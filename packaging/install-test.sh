@@ -32,13 +32,15 @@ cat "$tmp/lintian.log"
 root=$tmp/root
 dpkg-deb --extract "$deb" "$root"
 usr=$root/usr
-for f in bin/velmora bin/velmora-launch bin/velmora-recorder lib/velmora/libDravin_protocol.so \
+for f in bin/velmora bin/velmora-launch bin/velmora-recorder bin/velmora-station lib/velmora/libDravin_protocol.so \
          share/velmora/config/lang.ini share/velmora/logo/logo.jpg \
          share/icons/hicolor/256x256/apps/velmora.png share/doc/velmora/copyright \
          share/doc/velmora/changelog.Debian.gz; do
   [ -f "$usr/$f" ] || fail "the package lacks /usr/$f"
 done
-desktop-file-validate "$usr/share/applications/velmora.desktop" || fail "desktop-file-validate"
+for desktop in velmora velmora-station; do
+  desktop-file-validate "$usr/share/applications/$desktop.desktop" || fail "desktop-file-validate $desktop"
+done
 for metainfo in "$usr"/share/metainfo/*.metainfo.xml; do
   appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
 done
@@ -110,4 +112,16 @@ start
 expect_running
 grep -q "changed by the user" "$work/config/lang.ini" || fail "the launcher overwrote the user's language file"
 if grep -q "velmora-recorder attach" "$tmp/tool.log"; then fail "a later start repeats the first-start hint"; fi
+# The station window, started as its desktop entry says, in a fresh home.
+rm -rf "$home" && mkdir -p "$home"
+station_exec=$(sed -n 's/^Exec=//p' "$usr/share/applications/velmora-station.desktop")
+[ "$station_exec" = velmora-station ] || fail "the station's desktop entry starts '$station_exec'"
+start() {
+  env -i PATH="$usr/bin:$PATH" HOME="$home" XDG_RUNTIME_DIR="$tmp/run" \
+    VELMORA_RECORDER_DIR="$tmp/recorder" QT_QPA_PLATFORM=offscreen \
+    "$station_exec" >"$tmp/tool.log" 2>&1 &
+  pid=$!
+}
+start
+expect_running
 echo "install test passed"
