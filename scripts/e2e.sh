@@ -189,3 +189,6 @@ step "passed; pictures in $shots"
 
 # What a screen reader finds, with a server and buses of its own.
 "$root/scripts/atspi.sh" "$build"
+
+# The station window: both panels and a FAILED verdict, and what a screen reader finds.
+"$root/scripts/station-e2e.sh" "$build"
