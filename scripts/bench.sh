@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 build=${VELMORA_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCH=ON -DVELMORA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target velmora_bench velmora_provision_bench
+cmake --build "$build" --target velmora_bench velmora_provision_bench velmora_station_bench
 QT_QPA_PLATFORM=offscreen "$build/bin/velmora_bench" "$@"
 "$build/bin/velmora_provision_bench"
+QT_QPA_PLATFORM=offscreen "$build/bin/velmora_station_bench"

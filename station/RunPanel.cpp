@@ -34,13 +34,12 @@ RunPanel::RunPanel(QWidget* parent)
       m_verdict(new VerdictView(this)),
       m_table(new UnitTable(this)),
       m_counts(PlainLabel(this, QStringLiteral("Counts"))),
-      m_end(new QPushButton(QStringLiteral("&End the shift after this recorder"), this)) {
+      m_end(new QPushButton(this)) {
     LargeType::Apply(*m_prompt, LargeType::kPrompt, true);
     LargeType::Apply(*m_unit, LargeType::kReason / 1.5);
     LargeType::Apply(*m_counts, LargeType::kReason / 1.5, true);
     m_steps->setAccessibleName(QStringLiteral("Steps"));
     m_progress->setAccessibleName(QStringLiteral("Progress"));
-    m_end->setAccessibleName(QStringLiteral("End the shift after this recorder"));
     auto* unitColumn = new QVBoxLayout;
     unitColumn->addWidget(m_unit);
     unitColumn->addWidget(m_progress);
@@ -63,7 +62,11 @@ void RunPanel::Begin(std::optional<size_t> rosterRows) {
     m_finished = 0;
     m_rosterRows = rosterRows;
     m_table->setRowCount(0);
-    m_end->setEnabled(true);
+    m_verdict->Clear();
+    m_steps->clear();
+    m_unit->clear();
+    m_progress->setValue(0);
+    SetEndButton(QStringLiteral("&End the shift after this recorder"));
     ShowCounts();
     ShowWaiting();
 }
@@ -110,9 +113,15 @@ void RunPanel::ShowStopping() {
 }
 
 void RunPanel::ShowEnded(bool watchLost) {
-    m_end->setEnabled(false);
+    SetEndButton(QStringLiteral("Back to the set-&up"));
     m_prompt->setText(watchLost ? QStringLiteral("Recorders can no longer be noticed: the shift has ended.")
                                 : QStringLiteral("The shift has ended."));
+}
+
+void RunPanel::SetEndButton(const QString& text) {
+    m_end->setText(text);
+    m_end->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+    m_end->setEnabled(true);
 }
 
 void RunPanel::ShowCounts() {

@@ -39,10 +39,12 @@ public:
     QProgressBar& Progress() { return *m_progress; }
     VerdictView& Verdict() { return *m_verdict; }
     UnitTable& Table() { return *m_table; }
+    // Ends the shift while it runs; back to the set-up once it has ended.
     QPushButton& EndButton() { return *m_end; }
 
 private:
     void ShowCounts();
+    void SetEndButton(const QString& text);
 
     ShiftTally m_tally;
     unsigned m_finished = 0;

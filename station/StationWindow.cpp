@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -40,7 +41,14 @@ StationWindow::StationWindow(std::vector<std::string> languageFiles, QWidget* pa
     layout->addWidget(m_panels, 1);
     setCentralWidget(central);
     statusBar()->setAccessibleName(QStringLiteral("Status"));
-    connect(&m_run->EndButton(), &QPushButton::clicked, this, [this] { EndShift(); });
+    connect(&m_run->EndButton(), &QPushButton::clicked, this, [this] {
+        if (ShiftRunning()) {
+            EndShift();
+        } else {
+            m_panels->setCurrentWidget(m_setup);
+            m_setup->PasswordField().setFocus();
+        }
+    });
     resize(1100, 800);
 }
 

@@ -152,6 +152,8 @@ TEST_F(StationWindowTest, RunsAShiftOfTenUnitsHandsFree) {
     Run().EndButton().click();
     ASSERT_TRUE(WaitUntil([&] { return !Window().ShiftRunning(); }));
     EXPECT_EQ(Prompt(), QStringLiteral("The shift has ended."));
+    Run().EndButton().click();
+    EXPECT_TRUE(Window().Setup().isVisible()) << "back to the set-up for the next shift";
 }
 
 TEST_F(StationWindowTest, EndsTheShiftOnlyAfterTheUnitAtHand) {
