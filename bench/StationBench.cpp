@@ -36,6 +36,11 @@ constexpr char kProfileText[] = "[parameters]\nresolution = 2\n";
 
 double g_slowestMs = 0;
 
+// The offscreen platform warns on every window shown; only real faults are worth showing.
+void QuietWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 std::string Control(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
@@ -165,6 +170,7 @@ BENCHMARK_CAPTURE(BM_Station_ClickDuringSlowCall, set_Resolution, "set_Resolutio
 }  // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietWarnings);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int toolkitArgc = 1;
     QApplication application(toolkitArgc, argv);
