@@ -180,6 +180,7 @@ ExitStatus ApplyRun::PickRosterRow() {
                           {"line", m_row->line},
                           {"device_number", m_row->deviceNumber},
                           {"officer_number", m_row->officerNumber},
+                          {"columns", m_row->extras},
                           {"stored", false}};
     return ExitStatus::Done;
 }

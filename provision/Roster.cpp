@@ -1,86 +1,209 @@
 #include "provision/Roster.h"
 
-#include "provision/InputError.h"
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "provision/CsvReader.h"
+#include "provision/CsvText.h"
+#include "provision/FaultList.h"
+#include "provision/QuotedText.h"
 #include "provision/UserFile.h"
 
 namespace {
 
-constexpr std::string_view kHeader = "device_number,officer_number";
+constexpr size_t kNoColumn = static_cast<size_t>(-1);
 
 bool IsNumberChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The next line without its end (LF or CRLF); false at the end of the text.
-bool NextLine(std::string_view& text, std::string_view& line) {
-    if (text.empty()) return false;
-    const size_t end = text.find('\n');
-    line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string_view Trimmed(std::string_view text) {
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Upper(a[i]) != Upper(b[i])) return false;
+    }
     return true;
+}
+
+bool AllDigits(std::string_view text) {
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A number of the wrong length, with the likely cause when digits are missing.
+std::string LengthProblem(const std::string& what, const std::string& number, size_t length) {
+    const size_t size = number.size();
+    std::string problem = what + " " + number + " has " + std::to_string(size) +
+                          (size == 1 ? " character" : " characters") + "; the recorder " +
+                          (size < length ? "needs " : "holds ") + std::to_string(length);
+    if (size < length && AllDigits(number)) problem += " \u2014 did a spreadsheet drop the leading zeros?";
+    return problem;
+}
+
+bool IsEmptyRecord(const CsvReader::Record& record) {
+    for (const CsvReader::Cell& cell : record.cells) {
+        if (!Trimmed(cell.text).empty()) return false;
+    }
+    return true;
+}
+
+// "sep=;" on the first line names the separator (Excel writes and reads it).
+std::optional<char> SeparatorLine(std::string_view text) {
+    if (text.size() < 5 || !SameName(text.substr(0, 4), "sep=")) return std::nullopt;
+    if (text.size() > 5 && text[5] != '\r' && text[5] != '\n') return std::nullopt;
+    return text[4];
 }
 
 }  // namespace
 
-Roster Roster::Load(const std::string& path) { return Parse(UserFile::Read(path, kMaxBytes), path); }
+// Reads the records: the first non-empty one is the header, every further
+// non-empty one a row. Each fault goes to the list and the reading goes on.
+class Roster::Reader {
+public:
+    Reader(Roster& roster, FaultList& faults) : m_roster(roster), m_faults(faults) {}
 
-Roster Roster::Parse(std::string_view text, const std::string& path) {
-    Roster roster;
-    roster.m_path = path;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    std::string_view line;
-    if (!NextLine(text, line) || line != kHeader) {
-        throw InputError::At(path, 1, 1, "the first line must be \"" + std::string(kHeader) + "\"");
+    void Read(std::string_view text) {
+        // The separator line is left out up to its line break, which still counts it as line 1.
+        const std::optional<char> separator = SeparatorLine(text);
+        if (separator) text.remove_prefix(std::min(text.size(), text.find_first_of("\r\n")));
+        CsvReader reader(text, separator.value_or(CsvReader::GuessSeparator(text)), 1, m_faults);
+        CsvReader::Record record;
+        bool header = true;
+        while (reader.Next(record)) {
+            if (IsEmptyRecord(record)) continue;
+            if (header) {
+                header = false;
+                if (!ReadHeader(record)) return;
+            } else {
+                ReadRow(record);
+            }
+        }
+        if (header) m_faults.Add(1, 1, "no first row with the columns device_number and officer_number");
     }
-    for (size_t number = 2; NextLine(text, line); ++number) {
-        if (!line.empty()) roster.ParseLine(line, number);
-    }
-    return roster;
-}
 
-void Roster::ParseLine(std::string_view line, size_t number) {
-    const size_t comma = line.find(',');
-    if (comma == std::string_view::npos) {
-        throw InputError::At(m_path, number, line.size() + 1, "two fields expected, separated by a comma");
+private:
+    bool ReadHeader(const CsvReader::Record& record) {
+        for (size_t index = 0; index < record.cells.size(); ++index) {
+            const CsvReader::Cell& cell = record.cells[index];
+            const std::string_view name = Trimmed(cell.text);
+            size_t* column = SameName(name, kDeviceHeader)    ? &m_device
+                             : SameName(name, kOfficerHeader) ? &m_officer
+                                                              : nullptr;
+            if (!column) {
+                m_extraColumns.push_back(index);
+                m_roster.m_extraHeaders.emplace_back(name);
+            } else if (*column != kNoColumn) {
+                m_faults.Add(record.line, cell.column, "a second column " + std::string(name));
+            } else {
+                *column = index;
+            }
+        }
+        m_columns = record.cells.size();
+        for (const auto& [column, name] : {std::pair{m_device, kDeviceHeader}, {m_officer, kOfficerHeader}}) {
+            if (column == kNoColumn) {
+                m_faults.Add(record.line, 1,
+                             "the first row has no column " + std::string(name) +
+                                 " (its columns: " + Columns(record) + ")");
+            }
+        }
+        return m_device != kNoColumn && m_officer != kNoColumn;
     }
-    if (const size_t extra = line.find(',', comma + 1); extra != std::string_view::npos) {
-        throw InputError::At(m_path, number, extra + 1, "more than two fields");
-    }
-    Row row{std::string(line.substr(0, comma)), std::string(line.substr(comma + 1)), number};
-    CheckField(row.deviceNumber, kDeviceNumberLength, "device number", number, 1);
-    CheckField(row.officerNumber, kOfficerNumberLength, "officer number", number, comma + 2);
-    CheckUnique(row, comma + 2);
-    m_rows.push_back(std::move(row));
-}
 
-void Roster::CheckField(std::string_view value, size_t length, const char* what, size_t line,
-                        size_t column) const {
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (!IsNumberChar(value[i])) {
-            throw InputError::At(m_path, line, column + i,
-                                 std::string(what) + " may hold only letters and digits");
+    static std::string Columns(const CsvReader::Record& record) {
+        std::string names;
+        for (const CsvReader::Cell& cell : record.cells) {
+            names += (names.empty() ? "" : ", ") + QuotedText::Of(Trimmed(cell.text));
+        }
+        return names;
+    }
+
+    void ReadRow(const CsvReader::Record& record) {
+        for (size_t index = m_columns; index < record.cells.size(); ++index) {
+            if (!Trimmed(record.cells[index].text).empty()) {
+                m_faults.Add(record.line, record.cells[index].column,
+                             "a cell beyond the first row's " + std::to_string(m_columns) + " columns");
+                break;
+            }
+        }
+        Row row;
+        row.line = record.line;
+        const bool device = Number(record, m_device, kDeviceNumberLength, "device number", row.deviceNumber);
+        const bool officer =
+            Number(record, m_officer, kOfficerNumberLength, "officer number", row.officerNumber);
+        if (device) CheckUnique(m_deviceLines, row.deviceNumber, "device number", record, m_device);
+        if (officer) CheckUnique(m_officerLines, row.officerNumber, "officer number", record, m_officer);
+        for (size_t k = 0; k < m_extraColumns.size(); ++k) {
+            const size_t index = m_extraColumns[k];
+            const std::string_view text =
+                index < record.cells.size() ? Trimmed(record.cells[index].text) : "";
+            row.extras.emplace_back(m_roster.m_extraHeaders[k], text);
+        }
+        m_roster.m_rows.push_back(std::move(row));
+    }
+
+    // The number in the cell at index, upper case; false (with a fault) when it is unusable.
+    bool Number(const CsvReader::Record& record, size_t index, size_t length, const std::string& what,
+                std::string& number) {
+        const bool present = index < record.cells.size();
+        const size_t column = present ? record.cells[index].column : 1;
+        number = present ? Trimmed(record.cells[index].text) : "";
+        for (char& c : number) c = Upper(c);
+        std::string problem;
+        if (number.empty()) {
+            problem = "no " + what;
+        } else if (!OnlyNumberChars(number)) {
+            problem = what + " " + QuotedText::Of(number) + " may hold only letters and digits";
+        } else if (number.size() != length) {
+            problem = LengthProblem(what, number, length);
+        }
+        if (!problem.empty()) m_faults.Add(record.line, column, problem);
+        return problem.empty();
+    }
+
+    static bool OnlyNumberChars(std::string_view text) {
+        for (const char c : text) {
+            if (!IsNumberChar(c)) return false;
+        }
+        return true;
+    }
+
+    void CheckUnique(std::unordered_map<std::string, size_t>& lines, const std::string& number,
+                     const std::string& what, const CsvReader::Record& record, size_t index) {
+        const auto [first, isNew] = lines.emplace(number, record.line);
+        if (!isNew) {
+            m_faults.Add(record.line, record.cells[index].column,
+                         what + " " + number + " is already on line " + std::to_string(first->second));
         }
     }
-    if (value.size() != length) {
-        throw InputError::At(m_path, line, column,
-                             std::string(what) + " must be " + std::to_string(length) + " characters");
-    }
-}
 
-void Roster::CheckUnique(const Row& row, size_t officerColumn) {
-    const auto [device, newDevice] = m_deviceLines.emplace(row.deviceNumber, row.line);
-    if (!newDevice) {
-        throw InputError::At(m_path, row.line, 1,
-                             "device number " + row.deviceNumber + " is already on line " +
-                                 std::to_string(device->second));
-    }
-    const auto [officer, newOfficer] = m_officerLines.emplace(row.officerNumber, row.line);
-    if (!newOfficer) {
-        throw InputError::At(m_path, row.line, officerColumn,
-                             "officer number " + row.officerNumber + " is already on line " +
-                                 std::to_string(officer->second));
-    }
+    Roster& m_roster;
+    FaultList& m_faults;
+    size_t m_device = kNoColumn;
+    size_t m_officer = kNoColumn;
+    size_t m_columns = 0;
+    std::vector<size_t> m_extraColumns;
+    // Line of each number seen so far, to name the first of two equal ones.
+    std::unordered_map<std::string, size_t> m_deviceLines;
+    std::unordered_map<std::string, size_t> m_officerLines;
+};
+
+Roster Roster::Load(const std::string& path) { return Parse(UserFile::Read(path, kMaxBytes), path); }
+
+Roster Roster::Parse(std::string_view bytes, const std::string& path) {
+    Roster roster;
+    roster.m_path = path;
+    FaultList faults(path);
+    Reader(roster, faults).Read(CsvText::ToUtf8(bytes));
+    faults.ThrowIfAny();
+    return roster;
 }
 
 const Roster::Row* Roster::FindDevice(std::string_view deviceNumber) const {

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
-// The roster (CSV with the header "device_number,officer_number"): the numbers
-// each recorder is given. Loading checks every row; a fault is an InputError
+// The roster: the numbers each recorder is given, from a spreadsheet saved as
+// CSV or as Unicode text. The columns device_number and officer_number are
+// found by their header, in any order and case; the other columns are kept
+// with each row. Loading checks every row and lists every fault at once, each
 // with file, line and column.
 class Roster {
 public:
@@ -16,31 +18,34 @@ public:
     // The lengths the recorder's ID text holds, as the basic settings window asks them.
     static constexpr size_t kDeviceNumberLength = 5;
     static constexpr size_t kOfficerNumberLength = 6;
+    static constexpr std::string_view kDeviceHeader = "device_number";
+    static constexpr std::string_view kOfficerHeader = "officer_number";
+
+    // A row's other columns in the file's order: (header, text).
+    using Extras = std::vector<std::pair<std::string, std::string>>;
 
     struct Row {
-        std::string deviceNumber;
-        std::string officerNumber;
+        std::string deviceNumber;   // upper case
+        std::string officerNumber;  // upper case
         size_t line = 0;
+        Extras extras;
     };
 
     static Roster Load(const std::string& path);
-    static Roster Parse(std::string_view text, const std::string& path);
+    static Roster Parse(std::string_view bytes, const std::string& path);
 
     const std::string& Path() const { return m_path; }
     const std::vector<Row>& Rows() const { return m_rows; }
+    // The headers of the other columns, in the file's order.
+    const std::vector<std::string>& ExtraHeaders() const { return m_extraHeaders; }
     const Row* FindDevice(std::string_view deviceNumber) const;
     // The first row whose device number is not in used.
     const Row* NextUnused(const std::set<std::string>& used) const;
 
 private:
-    void ParseLine(std::string_view line, size_t number);
-    void CheckField(std::string_view value, size_t length, const char* what, size_t line,
-                    size_t column) const;
-    void CheckUnique(const Row& row, size_t officerColumn);
+    class Reader;
 
     std::string m_path;
     std::vector<Row> m_rows;
-    // Line of each number seen so far, to name the first of two equal ones.
-    std::unordered_map<std::string, size_t> m_deviceLines;
-    std::unordered_map<std::string, size_t> m_officerLines;
+    std::vector<std::string> m_extraHeaders;
 };

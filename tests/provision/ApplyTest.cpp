@@ -87,6 +87,15 @@ TEST_F(ApplyTest, WritesOnlyWhatDiffers) {
     EXPECT_EQ(Writes().size(), before);
 }
 
+TEST_F(ApplyTest, RecordsTheRowsOtherColumns) {
+    const Run run =
+        Program({"apply", Write("p.toml", kProfile), "--roster",
+                 Write("r.csv", "Name;device_number;Unit;officer_number\nAnna;VR001;North;000101\n")});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(AuditRecords().at(0)["roster"]["columns"],
+              nlohmann::json::array({{"Name", "Anna"}, {"Unit", "North"}}));
+}
+
 TEST_F(ApplyTest, DryRunPrintsTheChangesAndSendsNothing) {
     const Run run = Program({"apply", Write("p.toml", kProfile), "--dry-run"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
