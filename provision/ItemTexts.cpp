@@ -4,6 +4,24 @@
 #include "lang/CLangIni.h"
 #include "lang/Utf8Codec.h"
 
+namespace {
+
+// Lower case for comparing item texts: the capitals of ASCII, Latin-1, Greek
+// and Cyrillic, the scripts of the language files' item texts.
+std::u16string Folded(std::string_view text) {
+    std::u16string folded = Utf8Codec::Decode(text);
+    for (char16_t& c : folded) {
+        const bool latin = (c >= u'A' && c <= u'Z') || (c >= u'\u00C0' && c <= u'\u00DE' && c != u'\u00D7');
+        const bool greek = c >= u'\u0391' && c <= u'\u03AB' && c != u'\u03A2';
+        const bool cyrillic = c >= u'\u0410' && c <= u'\u042F';
+        if (latin || greek || cyrillic) c = static_cast<char16_t>(c + 0x20);
+        if (c >= u'\u0400' && c <= u'\u040F') c = static_cast<char16_t>(c + 0x50);
+    }
+    return folded;
+}
+
+}  // namespace
+
 ItemTexts::ItemTexts(const CLangIni& lang) {
     for (size_t language = 0; language < lang.LangTexts().size(); ++language) {
         m_languages.push_back(ListsOf(lang, language));
@@ -29,11 +47,18 @@ ItemTexts::Lists ItemTexts::ListsOf(const CLangIni& lang, size_t language) {
     return lists;
 }
 
+ItemTexts ItemTexts::Without(std::string reason) {
+    ItemTexts texts;
+    texts.m_absence = std::move(reason);
+    return texts;
+}
+
 std::optional<int> ItemTexts::Position(int row, std::string_view text) const {
+    const std::u16string wanted = Folded(text);
     for (const Lists& lists : m_languages) {
         const auto& list = lists[static_cast<size_t>(row)];
         for (size_t position = 0; position < list.size(); ++position) {
-            if (list[position] == text) return static_cast<int>(position);
+            if (Folded(list[position]) == wanted) return static_cast<int>(position);
         }
     }
     return std::nullopt;

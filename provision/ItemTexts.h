@@ -18,8 +18,13 @@ class ItemTexts {
 public:
     ItemTexts() = default;
     explicit ItemTexts(const CLangIni& lang);
+    // No texts, for the reason given (shown where a text was asked for).
+    static ItemTexts Without(std::string reason);
 
     bool Empty() const { return m_languages.empty(); }
+    // Why there are no texts.
+    const std::string& Absence() const { return m_absence; }
+    // The position of the item with that text in any language, ignoring case.
     std::optional<int> Position(int row, std::string_view text) const;
     // The selected language's text of that item; empty when it has none.
     std::string Text(int row, int position) const;
@@ -30,4 +35,5 @@ private:
 
     std::vector<Lists> m_languages;
     size_t m_selected = 0;
+    std::string m_absence = "no language file was read";
 };

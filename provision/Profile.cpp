@@ -12,8 +12,11 @@
 
 #include "device/ParamTable.h"
 #include "provision/Clock.h"
+#include "provision/FaultList.h"
 #include "provision/InputError.h"
 #include "provision/ItemTexts.h"
+#include "provision/QuotedText.h"
+#include "provision/TomlNesting.h"
 #include "provision/UserFile.h"
 
 namespace {
@@ -41,11 +44,12 @@ const param::Param* ListParam(std::string_view name) {
 
 }  // namespace
 
-// Walks the parsed document; every fault names the place of the key or value.
+// Walks the parsed document; every fault names the place of the key or value
+// and the reading goes on, so that all of them are told at once.
 class Profile::Reader {
 public:
-    Reader(Profile& profile, const ItemTexts& texts, time_t now)
-        : m_profile(profile), m_texts(texts), m_now(now) {}
+    Reader(Profile& profile, const ItemTexts& texts, time_t now, FaultList& faults)
+        : m_profile(profile), m_texts(texts), m_now(now), m_faults(faults) {}
 
     void Read(const toml::table& document) {
         using Section = void (Reader::*)(const std::string&, const toml::node&);
@@ -56,85 +60,119 @@ public:
         };
         for (const auto& [key, node] : document) {
             const auto section = kSections.find(key.str());
-            if (section == kSections.end())
-                Fail(key.source(), "unknown section \"" + std::string(key.str()) + "\"");
             const toml::table* table = node.as_table();
-            if (!table) Fail(node.source(), "\"" + std::string(key.str()) + "\" must be a section");
-            for (const auto& [name, value] : *table) {
-                m_key = &name;
-                (this->*section->second)(std::string(name.str()), value);
+            if (section == kSections.end()) {
+                Fault(key.source(), "unknown section " + QuotedText::Of(key.str()) +
+                                        "; a profile has [recorder], [parameters] and [clock]");
+            } else if (!table) {
+                Fault(node.source(), "\"" + std::string(key.str()) + "\" must be a section");
+            } else {
+                for (const auto& [name, value] : *table) {
+                    m_key = &name;
+                    (this->*section->second)(std::string(name.str()), value);
+                }
             }
         }
     }
 
 private:
-    [[noreturn]] void Fail(const toml::source_region& where, const std::string& what) const {
-        throw InputError::At(m_profile.m_path, where.begin.line, where.begin.column, what);
+    void Fault(const toml::source_region& where, const std::string& what) const {
+        m_faults.Add(where.begin.line, where.begin.column, what);
     }
-    [[noreturn]] void UnknownKey(const std::string& name) const {
-        Fail(m_key->source(), "unknown key \"" + name + "\"");
+    void UnknownKey(const std::string& name, const std::string& choices) const {
+        Fault(m_key->source(), "unknown key " + QuotedText::Of(name) + "; " + choices);
     }
 
     void Recorder(const std::string& name, const toml::node& value) {
-        if (name != "firmware") UnknownKey(name);
+        if (name != "firmware") return UnknownKey(name, "[recorder] takes firmware");
         const auto* text = value.as_string();
-        if (!text) Fail(value.source(), "firmware must be a text (a pattern such as \"VR-1.*\")");
+        if (!text) return Fault(value.source(), "firmware must be a text (a pattern such as \"VR-1.*\")");
         m_profile.m_firmware = text->get();
     }
 
     void Parameter(const std::string& name, const toml::node& value) {
+        if (name == param::kParams[param::kTimezoneIndex].name) {
+            return Fault(m_key->source(), name +
+                                              ": the time zone is set under [clock] as time_zone "
+                                              "(a zone name such as \"Europe/Berlin\", or whole hours)");
+        }
         const param::Param* found = ListParam(name);
-        if (!found) UnknownKey(name);
+        if (!found) return UnknownKey(name, "[parameters] takes " + ParameterNames());
         const int row = found->row;
         const auto count = static_cast<int>(found->count);
         std::optional<int> position;
         if (const auto* number = value.as_integer()) {
-            if (number->get() < 0 || number->get() >= count) {
-                Fail(value.source(), name + " must be from 0 to " + std::to_string(count - 1));
+            if (number->get() >= 0 && number->get() < count) position = static_cast<int>(number->get());
+            if (!position) {
+                return Fault(value.source(), name + ": " + std::to_string(number->get()) +
+                                                 " is not a position; " + Choices(row, count));
             }
-            position = static_cast<int>(number->get());
         } else if (const auto* text = value.as_string()) {
             position = m_texts.Position(row, text->get());
             if (!position || *position >= count) {
-                Fail(value.source(), "no language has the item text \"" + text->get() + "\" for " + name +
-                                         (m_texts.Empty() ? " (no language file was read)" : ""));
+                return Fault(value.source(), name + ": " + QuotedText::Of(text->get()) + " is not an item" +
+                                                 (m_texts.Empty() ? " (" + m_texts.Absence() + ")" : "") +
+                                                 "; " + Choices(row, count));
             }
         } else {
-            Fail(value.source(), name + " must be a position or an item text");
+            return Fault(value.source(),
+                         name + " must be a position or an item text; " + Choices(row, count));
         }
         m_profile.m_values[static_cast<size_t>(row)] = position;
+    }
+
+    // "choose 0 Off or 1 On": every position with its text in the selected language.
+    std::string Choices(int row, int count) const {
+        std::string choices = "choose ";
+        for (int position = 0; position < count; ++position) {
+            if (position > 0) choices += position + 1 == count ? " or " : ", ";
+            choices += std::to_string(position);
+            const std::string text = m_texts.Text(row, position);
+            if (!text.empty()) choices += " " + text;
+        }
+        return choices;
+    }
+
+    static std::string ParameterNames() {
+        std::string names;
+        for (const param::Param& param : param::kParams) {
+            if (!ListParam(param.name)) continue;
+            names += (names.empty() ? "" : ", ") + std::string(param.name);
+        }
+        return names;
     }
 
     void ClockKey(const std::string& name, const toml::node& value) {
         if (name == "set") {
             const auto* flag = value.as_boolean();
-            if (!flag) Fail(value.source(), "set must be true or false");
+            if (!flag) return Fault(value.source(), "set must be true or false");
             m_profile.m_setClock = flag->get();
         } else if (name == "time_zone") {
             TimeZone(value);
         } else {
-            UnknownKey(name);
+            UnknownKey(name, "[clock] takes set and time_zone");
         }
     }
 
     void TimeZone(const toml::node& value) {
         if (const auto* hours = value.as_integer()) {
             if (hours->get() < Clock::kMinZoneHours || hours->get() > Clock::kMaxZoneHours) {
-                Fail(value.source(), "time_zone in hours must be from -12 to 12");
+                return Fault(value.source(), "time_zone in hours must be from -12 to 12");
             }
             m_profile.m_zoneHours = static_cast<int>(hours->get());
         } else if (const auto* zone = value.as_string()) {
             std::string problem;
-            if (!Clock::ZoneHours(zone->get(), m_now, problem)) Fail(value.source(), problem);
+            if (!Clock::ZoneHours(zone->get(), m_now, problem)) return Fault(value.source(), problem);
             m_profile.m_zoneName = zone->get();
         } else {
-            Fail(value.source(), "time_zone must be a zone name or whole hours from -12 to 12");
+            Fault(value.source(), "time_zone must be a zone name or whole hours from -12 to 12");
         }
     }
 
     Profile& m_profile;
     const ItemTexts& m_texts;
     time_t m_now;
+    FaultList& m_faults;
     const toml::key* m_key = nullptr;
 };
 
@@ -146,6 +184,12 @@ Profile Profile::Parse(std::string_view text, const std::string& path, const Ite
     Profile profile;
     profile.m_path = path;
     profile.m_sha256 = Sha256Hex(text);
+    FaultList faults(path);
+    if (const auto deep = TomlNesting::FirstBeyond(text, kMaxNesting)) {
+        faults.Add(deep->line, deep->column,
+                   "nested deeper than " + std::to_string(kMaxNesting) + " levels; a profile needs two");
+        faults.ThrowIfAny();
+    }
     toml::table document;
     try {
         document = toml::parse(text, path);
@@ -153,7 +197,8 @@ Profile Profile::Parse(std::string_view text, const std::string& path, const Ite
         throw InputError::At(path, error.source().begin.line, error.source().begin.column,
                              std::string(error.description()));
     }
-    Reader(profile, texts, now).Read(document);
+    Reader(profile, texts, now, faults).Read(document);
+    faults.ThrowIfAny();
     return profile;
 }
 

@@ -12,11 +12,13 @@ class ItemTexts;
 
 // A provisioning profile (TOML): which firmware is accepted, the recording
 // parameters, and whether to set the clock and time zone. Every section and key
-// is optional. Loading checks everything; a fault is an InputError with file,
-// line and column.
+// is optional. Loading checks everything and throws one InputError listing
+// every fault in line order, each with file, line and column.
 class Profile {
 public:
     static constexpr size_t kMaxBytes = 256 * 1024;
+    // Tables, arrays and dotted key parts in one another; a profile uses two.
+    static constexpr size_t kMaxNesting = 16;
 
     // Positions by parameter row; empty where the profile leaves the value as it is.
     using Values = std::array<std::optional<int>, param::RowCount>;
@@ -34,6 +36,8 @@ public:
     const Values& Parameters() const { return m_values; }
     bool SetsClock() const { return m_setClock; }
     bool HasTimeZone() const { return m_zoneHours || !m_zoneName.empty(); }
+    // The zone's name; empty when the profile gives whole hours or no zone.
+    const std::string& ZoneName() const { return m_zoneName; }
     // The time zone in whole hours, resolved at `when`; empty when the profile has
     // none or its zone no longer has a whole-hour offset.
     std::optional<int> ZoneHours(time_t when) const;

@@ -85,13 +85,24 @@ const BadProfile kBadProfiles[] = {
     {"UnknownParameter", "[parameters]\nbrightness = 1\n", "p.toml:2:1: unknown key \"brightness\""},
     {"ParameterTheRecorderLacks", "[parameters]\nphoto_resolution = 0\n",
      "p.toml:2:1: unknown key \"photo_resolution\""},
-    {"ValueAboveRange", "[parameters]\nresolution = 4\n", "p.toml:2:14: resolution must be from 0 to 3"},
-    {"NegativeValue", "[parameters]\ngps = -1\n", "p.toml:2:7: gps must be from 0 to 1"},
-    {"WrongType", "[parameters]\nsound_volume = 1.5\n",
-     "p.toml:2:16: sound_volume must be a position or an item text"},
+    {"ValueAboveRange", "[parameters]\nresolution = 4\n",
+     "p.toml:2:14: resolution: 4 is not a position; choose 0 2304x1296 30fps, 1 1920x1080 30fps, 2 1280x720 "
+     "60fps or 3 1280x720 30fps"},
+    {"NegativeValue", "[parameters]\ngps = -1\n",
+     "p.toml:2:7: gps: -1 is not a position; choose 0 Off or 1 On"},
+    {"WrongType", "[parameters]\nvideo_split_time = 1.5\n",
+     "p.toml:2:20: video_split_time must be a position or an item text; choose 0 5 minutes, 1 10 minutes or 2 "
+     "15 minutes"},
     {"UnknownItemText", "[parameters]\nloop_record = \"Maybe\"\n",
-     "p.toml:2:15: no language has the item text \"Maybe\" for loop_record"},
-    {"ItemTextOfAnotherParameter", "[parameters]\ngps = \"H.265\"\n", "p.toml:2:7: no language has"},
+     "p.toml:2:15: loop_record: \"Maybe\" is not an item; choose 0 Off or 1 On"},
+    {"ItemTextOfAnotherParameter", "[parameters]\ngps = \"1280x720 30fps\"\n",
+     "p.toml:2:7: gps: \"1280x720 30fps\" is not an item; choose 0 Off or 1 On"},
+    {"TimeZoneUnderParameters", "[parameters]\ntimezone = 1\n",
+     "p.toml:2:1: timezone: the time zone is set under [clock] as time_zone"},
+    {"UnknownParameterListsTheKeys", "[parameters]\nzoom = 1\n",
+     "p.toml:2:1: unknown key \"zoom\"; [parameters] takes resolution, video_split_time, gps,"},
+    {"ControlCharacterInAKeyShownEscaped", "[parameters]\n\"a\\u001B[2J\" = 1\n",
+     "p.toml:2:1: unknown key \"a\\x1B[2J\";"},
     {"UnknownRecorderKey", "[recorder]\nmodel = \"X\"\n", "p.toml:2:1: unknown key \"model\""},
     {"FirmwareNotText", "[recorder]\nfirmware = 1\n", "p.toml:2:12: firmware must be a text"},
     {"SetNotBoolean", "[clock]\nset = \"yes\"\n", "p.toml:2:7: set must be true or false"},
@@ -113,10 +124,90 @@ INSTANTIATE_TEST_SUITE_P(Profiles, BadProfileTest, ::testing::ValuesIn(kBadProfi
                          ::testing::PrintToStringParamName());
 
 TEST(ProfileTest, ItemTextsNeedALanguageFile) {
-    EXPECT_EQ(
-        Error("[parameters]\nloop_record = \"On\"\n", ItemTexts()),
-        "p.toml:2:15: no language has the item text \"On\" for loop_record (no language file was read)");
+    EXPECT_EQ(Error("[parameters]\nloop_record = \"On\"\n", ItemTexts()),
+              "p.toml:2:15: loop_record: \"On\" is not an item (no language file was read); choose 0 or 1");
 }
+
+TEST(ProfileTest, ItemTextsMatchWhateverTheirCase) {
+    const Profile profile =
+        Profile::Parse("[parameters]\ngps = \"oN\"\nloop_record = \"aus\"\n", "p.toml", DemoTexts(), kWinter);
+    EXPECT_EQ(profile.Parameters()[param::Gps], 1);
+    EXPECT_EQ(profile.Parameters()[param::LoopRecord], 0);
+}
+
+TEST(ProfileTest, ListsEveryFaultInLineOrder) {
+    EXPECT_EQ(
+        Error("[parameters]\nresolution = 9\ngps = \"x\"\n[clock]\nset = \"yes\"\n[recorder]\nmodel = 1\n"),
+        "p.toml:2:14: resolution: 9 is not a position; choose 0 2304x1296 30fps, 1 1920x1080 30fps, 2 "
+        "1280x720 60fps or 3 1280x720 30fps\n"
+        "p.toml:3:7: gps: \"x\" is not an item; choose 0 Off or 1 On\n"
+        "p.toml:5:7: set must be true or false\n"
+        "p.toml:7:1: unknown key \"model\"; [recorder] takes firmware");
+}
+
+std::string Repeated(const std::string& part, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += part;
+    return text;
+}
+
+struct DeepProfile {
+    const char* name;
+    std::string text;
+};
+
+class DeepProfileTest : public ::testing::TestWithParam<DeepProfile> {};
+
+// Such a profile once overflowed the stack inside the TOML parser.
+TEST_P(DeepProfileTest, IsRefusedBeforeParsing) {
+    EXPECT_EQ(Error(GetParam().text).rfind("p.toml:1:", 0), 0U);
+    EXPECT_NE(Error(GetParam().text).find(": nested deeper than 16 levels; a profile needs two"),
+              std::string::npos)
+        << Error(GetParam().text).substr(0, 200);
+}
+
+// About 80 KB each.
+const DeepProfile kDeepProfiles[] = {
+    {"DottedKey", "a" + Repeated(".a", 40000) + " = 1\n"},
+    {"DottedTableHeader", "[" + Repeated("a.", 40000) + "a]\n"},
+    {"QuotedDottedKey", Repeated("\"a\".", 20000) + "b = 1\n"},
+    {"NestedArrays", "x = " + Repeated("[", 80000) + "\n"},
+    {"NestedInlineTables", "x = " + Repeated("{a=", 27000) + "\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Profiles, DeepProfileTest, ::testing::ValuesIn(kDeepProfiles),
+                         ::testing::PrintToStringParamName());
+
+struct ShallowProfile {
+    const char* name;
+    std::string text;
+    std::string firmware;
+};
+
+class ShallowProfileTest : public ::testing::TestWithParam<ShallowProfile> {};
+
+// Dots and brackets in strings and comments are no nesting.
+TEST_P(ShallowProfileTest, IsRead) {
+    const Profile profile = Profile::Parse(GetParam().text, "p.toml", DemoTexts(), kWinter);
+    EXPECT_EQ(profile.FirmwarePattern(), GetParam().firmware);
+}
+
+const std::string kBrackets = Repeated("[.", 20);
+
+const ShallowProfile kShallowProfiles[] = {
+    {"BasicString", "[recorder]\nfirmware = \"" + kBrackets + "\"\n", kBrackets},
+    {"EscapedQuoteInABasicString", "[recorder]\nfirmware = \"\\\"" + kBrackets + "\"\n", "\"" + kBrackets},
+    {"LiteralString", "[recorder]\nfirmware = '" + kBrackets + "'\n", kBrackets},
+    {"MultiLineString", "[recorder]\nfirmware = \"\"\"\n" + kBrackets + "\n" + kBrackets + "\"\"\"\n",
+     kBrackets + "\n" + kBrackets},
+    {"MultiLineLiteralStringWithQuotesInside",
+     "[recorder]\nfirmware = '''" + kBrackets + "''" + kBrackets + "'''\n", kBrackets + "''" + kBrackets},
+    {"Comment", "# " + kBrackets + "\n[recorder] # {{{{\nfirmware = 'x'\n", "x"},
+    {"TopLevelDottedKey", "recorder.firmware = 'x'\n", "x"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Profiles, ShallowProfileTest, ::testing::ValuesIn(kShallowProfiles),
+                         ::testing::PrintToStringParamName());
 
 TEST(ProfileTest, WrittenProfileReadsBackWithItsTexts) {
     Profile::Values values;
