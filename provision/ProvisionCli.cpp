@@ -19,14 +19,17 @@
 #include "lang/ProfileFile.h"
 #include "provision/ApplyRun.h"
 #include "provision/AuditLog.h"
+#include "provision/CheckCommand.h"
 #include "provision/Console.h"
 #include "provision/InputError.h"
 #include "provision/Interruption.h"
+#include "provision/LanguageFileSearch.h"
 #include "provision/PasswordSource.h"
 #include "provision/Profile.h"
 #include "provision/Roster.h"
 #include "provision/Session.h"
 #include "provision/StationRun.h"
+#include "provision/VerifyCommand.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ constexpr char kExitStatuses[] =
     "Exit status:\n"
     "  0  done and verified\n"
     "  1  the recorder refused a step, or a value read back differs\n"
+    "     (verify: the recorder differs from the profile or its roster row)\n"
     "  2  bad usage, profile or roster, or an unusable password or language file\n"
     "     (nothing was sent to the recorder)\n"
     "  3  no recorder, or it was lost mid-way\n"
@@ -130,9 +134,16 @@ int ProvisionCli::Main(int argc, char** argv) {
         "station", "apply a profile to recorder after recorder as they are plugged in; Ctrl-C ends it");
     for (CLI::App* command : {apply, station}) {
         command->add_option("PROFILE", o.profile, "the profile (TOML)")->required();
-        CLI::Option* roster = command->add_option("--roster", o.roster, "CSV: device_number,officer_number");
+        CLI::Option* roster = command->add_option("--roster", o.roster, "the roster (CSV or Unicode text)");
         command->add_flag("--assign-next", o.assignNext, "give each recorder the next unused roster row")
             ->needs(roster);
+    }
+    CLI::App* check = app.add_subcommand("check", "check a profile and a roster; no recorder is needed");
+    CLI::App* verify =
+        app.add_subcommand("verify", "compare the attached recorder with a profile and its roster row");
+    for (CLI::App* command : {check, verify}) {
+        command->add_option("PROFILE", o.profile, "the profile (TOML)")->required();
+        command->add_option("--roster", o.roster, "the roster (CSV or Unicode text)");
     }
     apply->add_flag("--dry-run", o.dryRun, "stop after printing the changes");
     station->add_option("--count", o.count, "end after N recorders, done or failed")
@@ -155,6 +166,8 @@ int ProvisionCli::Main(int argc, char** argv) {
 
 int ProvisionCli::RunCommand(const CLI::App& app) {
     try {
+        if (app.got_subcommand("check")) return static_cast<int>(Check());
+        if (app.got_subcommand("verify")) return static_cast<int>(Verify());
         if (app.got_subcommand("show")) return static_cast<int>(Show());
         if (app.got_subcommand("export")) return static_cast<int>(Export());
         if (app.got_subcommand("station")) return static_cast<int>(Station());
@@ -166,15 +179,7 @@ int ProvisionCli::RunCommand(const CLI::App& app) {
 }
 
 void ProvisionCli::LoadInputs(ApplyRequest& request) {
-    std::string lang = m_options.lang;
-    if (lang.empty()) {
-        CLangIni::GetIniPath(lang);
-        if (access(lang.c_str(), F_OK) != 0) lang.clear();
-    }
-    if (!lang.empty()) {
-        CheckLanguageFile(lang);
-        m_texts = ItemTexts(CLangIni(lang));
-    }
+    LoadTexts();
     if (!m_options.profile.empty() && !m_profile) {
         m_profile = std::make_unique<Profile>(Profile::Load(m_options.profile, m_texts, time(nullptr)));
     }
@@ -190,6 +195,21 @@ void ProvisionCli::LoadInputs(ApplyRequest& request) {
     request.dryRun = m_options.dryRun;
     request.requireSyncedClock = m_options.requireSyncedClock;
     request.journal = m_options.journal;
+}
+
+void ProvisionCli::LoadTexts() {
+    std::string lang = m_options.lang;
+    if (lang.empty()) {
+        const std::vector<std::string> places = LanguageFileSearch::Places();
+        const auto found = LanguageFileSearch::Find(places);
+        if (!found) {
+            m_texts = ItemTexts::Without(LanguageFileSearch::NotFound(places));
+            return;
+        }
+        lang = *found;
+    }
+    CheckLanguageFile(lang);
+    m_texts = ItemTexts(CLangIni(lang));
 }
 
 ExitStatus ProvisionCli::ReadRecorder(Session& session, Snapshot& snapshot) {
@@ -297,6 +317,19 @@ ExitStatus ProvisionCli::Export() {
     WriteFile(m_options.exportTo, Profile::Write(values, ZoneHours(snapshot), m_texts));
     m_out << "Wrote " << m_options.exportTo << '\n';
     return ExitStatus::Done;
+}
+
+ExitStatus ProvisionCli::Check() {
+    LoadTexts();
+    return CheckCommand(m_out, m_err, m_texts).Run(m_options.profile, m_options.roster, time(nullptr));
+}
+
+ExitStatus ProvisionCli::Verify() {
+    Session session;
+    Snapshot snapshot;
+    const ExitStatus status = ReadRecorder(session, snapshot);
+    if (status != ExitStatus::Done) return status;
+    return VerifyCommand(m_out, m_texts).Compare(snapshot, *m_profile, m_roster.get(), time(nullptr));
 }
 
 ExitStatus ProvisionCli::Apply() {

@@ -17,8 +17,8 @@ class Session;
 struct ApplyRequest;
 struct Snapshot;
 
-// The velmora-provision command line: show, export, apply and station, with the
-// common options. Bad usage, profile or roster end with exit status 2 before
+// The velmora-provision command line: show, export, apply, station, check and
+// verify, with the common options. Bad usage, profile or roster end with exit status 2 before
 // any call reaches the recorder.
 class ProvisionCli {
 public:
@@ -49,7 +49,11 @@ private:
     ExitStatus Export();
     ExitStatus Apply();
     ExitStatus Station();
+    ExitStatus Check();
+    ExitStatus Verify();
 
+    // The item texts of the language file --lang names, else of the first one found.
+    void LoadTexts();
     // Loads the language file, the profile, the roster and the passwords:
     // everything a fault in which is exit status 2.
     void LoadInputs(ApplyRequest& request);
