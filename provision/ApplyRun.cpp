@@ -9,9 +9,9 @@
 
 #include "provision/AuditJournal.h"
 #include "provision/AuditLog.h"
-#include "provision/Console.h"
 #include "provision/ItemTexts.h"
 #include "provision/Profile.h"
+#include "provision/UnitStates.h"
 
 namespace {
 
@@ -55,9 +55,9 @@ bool IsTimezone(size_t index) { return index == param::kTimezoneIndex; }
 
 }  // namespace
 
-ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts, Console& console,
-                   const AuditLog& audit)
-    : m_session(session), m_request(request), m_texts(texts), m_console(console), m_audit(audit) {
+ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts,
+                   RunObserver& observer, const AuditLog& audit)
+    : m_session(session), m_request(request), m_texts(texts), m_observer(observer), m_audit(audit) {
     m_record = {{"time", UtcNow()},
                 {"host", HostName()},
                 {"user", UserName()},
@@ -71,16 +71,17 @@ ExitStatus ApplyRun::Run() {
     ExitStatus status = Connect();
     if (status == ExitStatus::Done) status = Inspect();
     if (status == ExitStatus::Done && m_alreadyDone) {
-        m_console.Line("Already done in this run: recorder " + m_before.deviceNumber +
-                           "; nothing was written.",
-                       Console::Tone::Warning);
+        m_state = RunObserver::UnitState::CameBack;
+        TellVerdict();
         return status;
     }
     if (status == ExitStatus::Done) status = Plan();
     if (status != ExitStatus::Done) return Finish(status);
     PrintPlan();
     if (m_request.dryRun) {
-        m_console.Line("Dry run: nothing was written.");
+        m_observer.Line("Dry run: nothing was written.");
+        m_state = RunObserver::UnitState::Checked;
+        TellVerdict();
         return ExitStatus::Done;
     }
     for (auto step :
@@ -91,12 +92,27 @@ ExitStatus ApplyRun::Run() {
     return Finish(status);
 }
 
-bool ApplyRun::Step(const std::string& name, Result result, ExitStatus refusal) {
+template <typename Call>
+bool ApplyRun::Step(const std::string& name, const std::string& value, Call call, ExitStatus refusal) {
+    m_observer.StepStarted(name, value);
+    return Record(name, call(), refusal);
+}
+
+template <typename Call>
+bool ApplyRun::ChangingStep(const std::string& name, const std::string& value, Call call) {
+    m_changed = true;
+    return Step(name, value, call);
+}
+
+bool ApplyRun::Record(const std::string& name, Result result, ExitStatus refusal) {
     m_record["steps"].push_back({{"step", name},
                                  {"result", result == Result::Done   ? "ok"
                                             : result == Result::Lost ? "lost"
                                                                      : "refused"}});
-    m_console.Step(name, result == Result::Done, result == Result::Done ? "" : ResultText(result));
+    m_observer.StepFinished(result == Result::Done   ? RunObserver::StepOutcome::Ok
+                            : result == Result::Lost ? RunObserver::StepOutcome::Lost
+                                                     : RunObserver::StepOutcome::Refused,
+                            result == Result::Done ? "" : ResultText(result));
     if (result == Result::Done) return true;
     Refuse(name + ": " + ResultText(result), result == Result::Lost ? ExitStatus::NoRecorder : refusal);
     return false;
@@ -117,18 +133,28 @@ std::string ApplyRun::ClockReferenceName() const {
     return "UTC" + std::string(*m_zoneHours < 0 ? "" : "+") + std::to_string(*m_zoneHours);
 }
 
+std::string ApplyRun::NumbersBefore() const {
+    return m_before.deviceNumber.empty() ? "" : Numbers(m_before.deviceNumber, m_before.officerNumber);
+}
+
+std::string ApplyRun::HeldDeviceNumber() const {
+    const std::string& known = m_numbersStored ? m_row->deviceNumber : m_before.deviceNumber;
+    return m_record.value("device_number_after", known);
+}
+
 std::string ApplyRun::HeldNumbers() const {
-    return Numbers(m_record.value("device_number_after", m_before.deviceNumber),
-                   m_record.value("officer_number_after", m_before.officerNumber));
+    const std::string& known = m_numbersStored ? m_row->officerNumber : m_before.officerNumber;
+    return Numbers(HeldDeviceNumber(), m_record.value("officer_number_after", known));
 }
 
 ExitStatus ApplyRun::Connect() {
     if (!m_session.Attached()) return Refuse("no recorder is attached", ExitStatus::NoRecorder);
     m_reachedRecorder = true;
-    if (!Step("open", m_session.Open())) return m_status;
+    if (!Step("open", "", [&] { return m_session.Open(); })) return m_status;
+    m_observer.StepStarted("login", "");
     const Result login = m_session.Login(m_request.password);
     if (login == Result::Refused && m_request.newPassword) return LoginWithNewPassword();
-    if (!Step("login", login, ExitStatus::LoginRefused)) return m_status;
+    if (!Record("login", login, ExitStatus::LoginRefused)) return m_status;
     return ExitStatus::Done;
 }
 
@@ -137,10 +163,12 @@ ExitStatus ApplyRun::Connect() {
 // keeps it, so that plugging it in again starts it afresh.
 ExitStatus ApplyRun::LoginWithNewPassword() {
     m_record["steps"].push_back({{"step", "login"}, {"result", "refused"}});
-    m_console.Step("login", false, "the recorder refused it; trying the new password");
-    if (!Step("open", m_session.Open())) return m_status;
-    if (!Step("login with the new password", m_session.Login(*m_request.newPassword),
-              ExitStatus::LoginRefused)) {
+    m_observer.StepFinished(RunObserver::StepOutcome::Refused,
+                            "the recorder refused it; trying the new password");
+    if (!Step("open", "", [&] { return m_session.Open(); })) return m_status;
+    if (!Step(
+            "login with the new password", "", [&] { return m_session.Login(*m_request.newPassword); },
+            ExitStatus::LoginRefused)) {
         return m_status;
     }
     m_hasNewPassword = true;
@@ -148,7 +176,7 @@ ExitStatus ApplyRun::LoginWithNewPassword() {
 }
 
 ExitStatus ApplyRun::Inspect() {
-    if (!Step("read", m_session.Read(m_before))) return m_status;
+    if (!Step("read", "", [&] { return m_session.Read(m_before); })) return m_status;
     const Profile& profile = *m_request.profile;
     if (profile.HasTimeZone()) m_zoneHours = profile.ZoneHours(time(nullptr));
     m_record["clock_reference"] = m_zoneHours ? ClockReferenceName() : "PC local time";
@@ -157,8 +185,8 @@ ExitStatus ApplyRun::Inspect() {
     m_record["officer_number"] = m_before.officerNumber;
     m_record["firmware"] = m_before.firmware;
     m_record["clock_difference_before_s"] = difference;
-    m_console.Line("Recorder " + Numbers(m_before.deviceNumber, m_before.officerNumber) + ", firmware " +
-                   m_before.firmware + ", clock " + Signed(difference) + " s from " + ClockReferenceName());
+    m_observer.Line("Recorder " + Numbers(m_before.deviceNumber, m_before.officerNumber) + ", firmware " +
+                    m_before.firmware + ", clock " + Signed(difference) + " s from " + ClockReferenceName());
     const auto* done = m_request.doneInThisRun;
     if (done && done->contains(Numbers(m_before.deviceNumber, m_before.officerNumber))) {
         m_alreadyDone = true;
@@ -217,8 +245,8 @@ ExitStatus ApplyRun::AssignRow(const Roster& roster) {
     if (own && own->officerNumber == m_before.officerNumber && held != given.end() &&
         held->second == m_before.officerNumber) {
         m_row = own;
-        m_console.Line("Keeps its roster row " + Numbers(own->deviceNumber, own->officerNumber) +
-                       ", given to it by an earlier run.");
+        m_observer.Line("Keeps its roster row " + Numbers(own->deviceNumber, own->officerNumber) +
+                        ", given to it by an earlier run.");
         return ExitStatus::Done;
     }
     std::set<std::string> used;
@@ -247,7 +275,7 @@ ExitStatus ApplyRun::Plan() {
     m_synced = Clock::PcSynchronised();
     m_record["pc_clock_synchronised"] = m_synced;
     if (!profile.SetsClock() || m_synced) return ExitStatus::Done;
-    m_console.Line("The PC's clock is not synchronised.", Console::Tone::Warning);
+    m_observer.Line("The PC's clock is not synchronised.", RunObserver::Tone::Warning);
     if (!m_request.requireSyncedClock) return ExitStatus::Done;
     return Refuse(
         "the PC's clock is not synchronised and --require-synced-clock is given; nothing was written");
@@ -289,19 +317,23 @@ void ApplyRun::PrintPlan() {
     }
     if (m_request.newPassword)
         lines.push_back(m_hasNewPassword ? "password: already the new one" : "password: changed");
-    m_console.Line(lines.empty() ? "No changes." : "Changes:");
-    for (const std::string& line : lines) m_console.Line("  " + line);
+    m_observer.Line(lines.empty() ? "No changes." : "Changes:");
+    for (const std::string& line : lines) m_observer.Line("  " + line);
 }
 
 ExitStatus ApplyRun::WriteChanges() {
     for (const Change& change : m_changes) {
         const param::Param& param = param::kParams[change.index];
-        if (!Step("write " + std::string(param.name), m_session.Write(param, change.after))) return m_status;
+        const auto write = [&] { return m_session.Write(param, change.after); };
+        if (!ChangingStep("write " + std::string(param.name), Describe(change.index, change.after), write))
+            return m_status;
     }
     if (m_row &&
         (m_row->deviceNumber != m_before.deviceNumber || m_row->officerNumber != m_before.officerNumber)) {
-        if (!Step("store numbers", m_session.SetId(m_row->deviceNumber, m_row->officerNumber)))
+        const auto store = [&] { return m_session.SetId(m_row->deviceNumber, m_row->officerNumber); };
+        if (!ChangingStep("store numbers", Numbers(m_row->deviceNumber, m_row->officerNumber), store))
             return m_status;
+        m_numbersStored = true;
     }
     return ExitStatus::Done;
 }
@@ -309,23 +341,24 @@ ExitStatus ApplyRun::WriteChanges() {
 ExitStatus ApplyRun::SetClock() {
     if (!m_request.profile->SetsClock()) return ExitStatus::Done;
     m_clockSent = ClockReference(Clock::NextWholeSecond());
-    Step("set clock", m_session.SetClock(*m_clockSent));
+    ChangingStep("set clock", "", [&] { return m_session.SetClock(*m_clockSent); });
     return m_status;
 }
 
 ExitStatus ApplyRun::ChangePassword() {
     if (!m_request.newPassword || m_hasNewPassword) return ExitStatus::Done;
     const std::string& password = *m_request.newPassword;
-    if (!Step("change password", m_session.ChangePassword(password))) return m_status;
+    if (!ChangingStep("change password", "", [&] { return m_session.ChangePassword(password); }))
+        return m_status;
     // Only a new login shows that the recorder keeps the new password.
-    if (!Step("open", m_session.Open())) return m_status;
-    Step("login with the new password", m_session.Login(password));
+    if (!Step("open", "", [&] { return m_session.Open(); })) return m_status;
+    Step("login with the new password", "", [&] { return m_session.Login(password); });
     return m_status;
 }
 
 ExitStatus ApplyRun::Verify() {
     Snapshot after;
-    if (!Step("read back", m_session.Read(after))) return m_status;
+    if (!Step("read back", "", [&] { return m_session.Read(after); })) return m_status;
     return CompareReadBack(after);
 }
 
@@ -358,7 +391,10 @@ ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
     std::string joined;
     for (const std::string& item : differences) joined += (joined.empty() ? "" : "; ") + item;
     m_record["steps"].push_back({{"step", "compare"}, {"result", differences.empty() ? "ok" : "differs"}});
-    m_console.Step("compare", differences.empty(), joined);
+    m_observer.StepStarted("compare", "");
+    m_observer.StepFinished(differences.empty() ? RunObserver::StepOutcome::Ok
+                                                : RunObserver::StepOutcome::Differs,
+                            joined);
     return differences.empty() ? ExitStatus::Done : Refuse("read back differs: " + joined);
 }
 
@@ -376,15 +412,27 @@ ExitStatus ApplyRun::Finish(ExitStatus status) {
             status = ok ? Refuse(lost) : Refuse(m_reason + "; " + lost, status);
         }
         if (m_request.journal && !AuditJournal::Send(m_record)) {
-            m_console.Line("The journal did not take the audit record.", Console::Tone::Warning);
+            m_observer.Line("The journal did not take the audit record.", RunObserver::Tone::Warning);
         }
     }
     if (status == ExitStatus::Done) {
-        m_console.Line("OK: recorder " + m_record.value("device_number_after", m_before.deviceNumber) +
-                           (m_request.dryRun ? " checked" : " provisioned and verified"),
-                       Console::Tone::Good);
+        m_state = RunObserver::UnitState::Done;
     } else {
-        m_console.Line("FAILED: " + m_reason, Console::Tone::Bad);
+        m_state = m_changed ? RunObserver::UnitState::PartlySetUp : RunObserver::UnitState::Untouched;
     }
+    TellVerdict();
     return status;
+}
+
+void ApplyRun::TellVerdict() {
+    RunObserver::Verdict verdict;
+    verdict.state = m_state;
+    verdict.recorder = HeldDeviceNumber();
+    verdict.dryRun = m_request.dryRun;
+    if (UnitStates::Failed(m_state)) {
+        verdict.reason = m_reason;
+        if (m_reachedRecorder)
+            verdict.advice = UnitStates::Advice(m_state, m_status == ExitStatus::LoginRefused);
+    }
+    m_observer.UnitVerdict(verdict);
 }

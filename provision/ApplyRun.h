@@ -10,10 +10,10 @@
 
 #include "provision/ExitStatus.h"
 #include "provision/Roster.h"
+#include "provision/RunObserver.h"
 #include "provision/Session.h"
 
 class AuditLog;
-class Console;
 class ItemTexts;
 class Profile;
 
@@ -41,7 +41,7 @@ struct ApplyRequest {
 // read everything back and compare, and append the audit record.
 class ApplyRun {
 public:
-    ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts, Console& console,
+    ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts, RunObserver& observer,
              const AuditLog& audit);
 
     ExitStatus Run();
@@ -49,8 +49,13 @@ public:
     // The recorder's device number as it was read before any change; empty
     // when none was read.
     const std::string& DeviceNumber() const { return m_before.deviceNumber; }
-    // The numbers the recorder holds after a verified run, "device-officer".
+    // The numbers the recorder held when the run began, "device-officer"; empty when none were read.
+    std::string NumbersBefore() const;
+    // The numbers the recorder holds now as far as the run knows, "device-officer".
     std::string HeldNumbers() const;
+    std::string HeldDeviceNumber() const;
+    // What the run left the recorder as.
+    RunObserver::UnitState State() const { return m_state; }
     // Why the run failed, in plain words; empty when it did not.
     const std::string& Reason() const { return m_reason; }
     // The recorder was one done earlier in this run; nothing was written.
@@ -79,8 +84,16 @@ private:
     ExitStatus CompareReadBack(const Snapshot& after);
     ExitStatus Finish(ExitStatus status);
 
-    // Records a step; false (with the reason and status set) when it failed.
-    bool Step(const std::string& name, Session::Result result, ExitStatus refusal = ExitStatus::Refused);
+    // Tells of a call before it is made, makes it, and records its step; false
+    // (with the reason and status set) when it failed.
+    template <typename Call>
+    bool Step(const std::string& name, const std::string& value, Call call,
+              ExitStatus refusal = ExitStatus::Refused);
+    bool Record(const std::string& name, Session::Result result, ExitStatus refusal);
+    // A call that changes the recorder: from its start the unit may be partly set up.
+    template <typename Call>
+    bool ChangingStep(const std::string& name, const std::string& value, Call call);
+    void TellVerdict();
     ExitStatus Refuse(const std::string& reason, ExitStatus status = ExitStatus::Refused);
     std::string Describe(size_t index, uint32_t value) const;
     // What the recorder's clock should show at when: the time in the profile's
@@ -92,7 +105,7 @@ private:
     Session& m_session;
     const ApplyRequest& m_request;
     const ItemTexts& m_texts;
-    Console& m_console;
+    RunObserver& m_observer;
     const AuditLog& m_audit;
 
     nlohmann::json m_record;
@@ -110,6 +123,11 @@ private:
     bool m_alreadyDone = false;
     // The recorder let us in with the new password: it needs no change.
     bool m_hasNewPassword = false;
+    // A call that changes the recorder was made.
+    bool m_changed = false;
+    // It holds the roster row's numbers: storing them succeeded.
+    bool m_numbersStored = false;
+    RunObserver::UnitState m_state = RunObserver::UnitState::Untouched;
     std::string m_reason;
     ExitStatus m_status = ExitStatus::Done;
 };

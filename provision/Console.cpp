@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "provision/UnitStates.h"
+
 namespace {
 
 const char* Start(Console::Tone tone) {
@@ -29,22 +31,70 @@ bool Console::WantsColour(int fd) {
     return isatty(fd) == 1 && (!noColour || !noColour[0]);
 }
 
-void Console::Line(const std::string& text, Tone tone) {
+void Console::Coloured(const std::string& text, Tone tone) {
     if (m_colour && tone != Tone::Plain) {
-        m_out << Start(tone) << text << kReset << '\n';
+        m_out << Start(tone) << text << kReset;
     } else {
-        m_out << text << '\n';
+        m_out << text;
     }
+}
+
+void Console::Line(const std::string& text, Tone tone) {
+    Coloured(text, tone);
+    m_out << '\n';
     m_out.flush();
 }
 
-void Console::Step(const std::string& step, bool ok, const std::string& detail) {
-    const std::string result = ok ? "ok" : "FAILED";
-    std::string text = "  " + step + " ... ";
-    m_out << text;
-    if (m_colour) m_out << Start(ok ? Tone::Good : Tone::Bad);
-    m_out << result;
-    if (m_colour) m_out << kReset;
+void Console::StepStarted(const std::string& step, const std::string& value) {
+    m_out << "  " << step << (value.empty() ? "" : " = " + value) << " ... ";
+    m_out.flush();
+}
+
+void Console::StepWaiting() {
+    m_out << "waiting for the recorder ... ";
+    m_out.flush();
+}
+
+void Console::StepFinished(StepOutcome outcome, const std::string& detail) {
+    const bool ok = outcome == StepOutcome::Ok;
+    Coloured(ok ? "ok" : "FAILED", ok ? Tone::Good : Tone::Bad);
     m_out << (detail.empty() ? "" : " (" + detail + ")") << '\n';
     m_out.flush();
+}
+
+void Console::UnitVerdict(const Verdict& verdict) {
+    switch (verdict.state) {
+    case UnitState::Done:
+    case UnitState::Checked:
+        Line("OK: recorder " + verdict.recorder + (verdict.dryRun ? " checked" : " provisioned and verified"),
+             Tone::Good);
+        return;
+    case UnitState::CameBack:
+        Line("Already done in this run: recorder " + verdict.recorder + "; nothing was written.",
+             Tone::Warning);
+        return;
+    case UnitState::Untouched:
+    case UnitState::PartlySetUp:
+        break;
+    }
+    Line("FAILED: " + verdict.reason, Tone::Bad);
+    if (!verdict.advice.empty()) Line("  " + verdict.advice, Tone::Bad);
+}
+
+void Console::StationWaiting(StationWait wait) {
+    Line(wait == StationWait::ForRecorder ? "Plug in a recorder." : "Unplug it.");
+}
+
+void Console::UnitStarted(unsigned ordinal) { Line("Recorder " + std::to_string(ordinal) + " of this run:"); }
+
+void Console::StationSummary(const std::vector<UnitHistory>& units) {
+    const UnitStates::Tally tally = UnitStates::Count(units);
+    Line("Summary: " + std::to_string(tally.endedWell) + " ended well, " + std::to_string(tally.failed) +
+             " failed.",
+         tally.failed == 0 ? Tone::Good : Tone::Bad);
+    for (const UnitHistory& unit : units) {
+        const bool well = UnitStates::EndedWell(unit);
+        Line("  " + UnitStates::Named(unit.recorder) + ": " + UnitStates::Describe(unit),
+             well ? Tone::Plain : Tone::Bad);
+    }
 }

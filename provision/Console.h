@@ -3,20 +3,29 @@
 #include <ostream>
 #include <string>
 
-// What the operator reads: plain lines, one line per step, and verdicts. Colour
-// only when the output is a terminal and NO_COLOR is not set.
-class Console {
-public:
-    enum class Tone { Plain, Good, Bad, Warning };
+#include "provision/RunObserver.h"
 
+// What the operator reads at the terminal: plain lines, one line per step,
+// begun before the call and completed after it, and verdicts. Colour only when
+// the output is a terminal and NO_COLOR is not set.
+class Console : public RunObserver {
+public:
     Console(std::ostream& out, bool colour) : m_out(out), m_colour(colour) {}
     // Colour when fd is a terminal and the environment does not turn it off.
     static bool WantsColour(int fd);
 
-    void Line(const std::string& text, Tone tone = Tone::Plain);
-    void Step(const std::string& step, bool ok, const std::string& detail = "");
+    void Line(const std::string& text, Tone tone = Tone::Plain) override;
+    void StepStarted(const std::string& step, const std::string& value) override;
+    void StepWaiting() override;
+    void StepFinished(StepOutcome outcome, const std::string& detail) override;
+    void UnitVerdict(const Verdict& verdict) override;
+    void StationWaiting(StationWait wait) override;
+    void UnitStarted(unsigned ordinal) override;
+    void StationSummary(const std::vector<UnitHistory>& units) override;
 
 private:
+    void Coloured(const std::string& text, Tone tone);
+
     std::ostream& m_out;
     bool m_colour;
 };

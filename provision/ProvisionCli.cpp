@@ -42,8 +42,9 @@ constexpr char kExitStatuses[] =
     "     (nothing was sent to the recorder)\n"
     "  3  no recorder, or it was lost mid-way\n"
     "  4  the recorder refused the password\n"
-    "station ends with 0 when no recorder failed, else with the status of the last\n"
-    "one that failed; each recorder's status is in its audit record.\n";
+    "station ends with 0 when every unit ended well (done on a retry counts), else\n"
+    "with the status of the last failure of a unit that did not; each attempt's\n"
+    "status is in its audit record.\n";
 
 constexpr char kPasswordPrompt[] = "Recorder password: ";
 // More recorders than a station sees in years: a bound that only catches typos.
@@ -146,8 +147,7 @@ int ProvisionCli::Main(int argc, char** argv) {
         command->add_option("--roster", o.roster, "the roster (CSV or Unicode text)");
     }
     apply->add_flag("--dry-run", o.dryRun, "stop after printing the changes");
-    station->add_option("--count", o.count, "end after N recorders, done or failed")
-        ->check(CLI::Range(1U, kMaxCount));
+    station->add_option("--count", o.count, "end after N units ended well")->check(CLI::Range(1U, kMaxCount));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ExtrasError&) {

@@ -1,31 +1,23 @@
 #include "provision/StationRun.h"
 
 #include "device/DeviceWatch.h"
-#include "provision/Console.h"
 #include "provision/Interruption.h"
 #include "provision/Session.h"
+#include "provision/UnitStates.h"
 
 namespace {
-
-// Shown for a recorder lost or refused before its device number was read.
-constexpr char kUnknownRecorder[] = "(number not read)";
-
-std::string Joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
 
 bool IsAttached() { return Session().Attached(); }
 
 }  // namespace
 
-StationRun::StationRun(const ApplyRequest& request, unsigned count, const ItemTexts& texts, Console& console,
-                       const AuditLog& audit, const Interruption& interruption, DeviceWatch& watch)
+StationRun::StationRun(const ApplyRequest& request, unsigned count, const ItemTexts& texts,
+                       RunObserver& observer, const AuditLog& audit, const Interruption& interruption,
+                       DeviceWatch& watch)
     : m_request(request),
       m_count(count),
       m_texts(texts),
-      m_console(console),
+      m_observer(observer),
       m_audit(audit),
       m_interruption(interruption),
       m_watch(watch) {
@@ -34,7 +26,7 @@ StationRun::StationRun(const ApplyRequest& request, unsigned count, const ItemTe
 
 ExitStatus StationRun::Run() {
     for (;;) {
-        m_console.Line("Plug in a recorder.");
+        m_observer.StationWaiting(RunObserver::StationWait::ForRecorder);
         if (!WaitForRecorder()) break;
         ProvisionOne();
         const bool stop = CountReached() || m_interruption.Requested();
@@ -43,20 +35,25 @@ ExitStatus StationRun::Run() {
             if (stop) break;
             continue;
         }
-        m_console.Line("Unplug it.");
+        m_observer.StationWaiting(RunObserver::StationWait::ForRemoval);
         if (stop || !WaitForRemoval()) break;
     }
     if (m_waitFailed)
-        m_console.Line("Device changes can no longer be watched; the station ends.", Console::Tone::Bad);
-    PrintSummary();
-    for (auto outcome = m_outcomes.rbegin(); outcome != m_outcomes.rend(); ++outcome) {
-        if (outcome->status != ExitStatus::Done) return outcome->status;
+        m_observer.Line("Device changes can no longer be watched; the station ends.", RunObserver::Tone::Bad);
+    m_observer.StationSummary(Histories());
+    for (auto unit = m_units.rbegin(); unit != m_units.rend(); ++unit) {
+        if (!UnitStates::EndedWell(unit->history)) return unit->lastFailure;
     }
     // Without the watch no recorder can be waited for.
     return m_waitFailed ? ExitStatus::NoRecorder : ExitStatus::Done;
 }
 
-bool StationRun::CountReached() const { return m_count != 0 && m_outcomes.size() >= m_count; }
+bool StationRun::CountReached() const {
+    if (m_count == 0) return false;
+    unsigned endedWell = 0;
+    for (const Unit& unit : m_units) endedWell += UnitStates::EndedWell(unit.history) ? 1U : 0U;
+    return endedWell >= m_count;
+}
 
 bool StationRun::WaitForRecorder() {
     while (!IsAttached()) {
@@ -90,37 +87,34 @@ bool StationRun::WaitForChange() {
 }
 
 void StationRun::ProvisionOne() {
-    m_console.Line("Recorder " + std::to_string(m_outcomes.size() + m_cameBack.size() + 1) + " of this run:");
+    m_observer.UnitStarted(++m_attempts);
     Session session;
-    ApplyRun run(session, m_request, m_texts, m_console, m_audit);
+    ApplyRun run(session, m_request, m_texts, m_observer, m_audit);
     const ExitStatus status = run.Run();
-    if (run.AlreadyDone()) {
-        m_cameBack.push_back(run.DeviceNumber());
-        return;
+    const RunObserver::UnitState state = run.State();
+    const std::string before = run.NumbersBefore();
+    Unit& unit = UnitHolding(before, state == RunObserver::UnitState::CameBack);
+    if (!before.empty()) {
+        unit.numbers.insert({before, run.HeldNumbers()});
+        unit.history.recorder = run.HeldDeviceNumber();
     }
-    if (status == ExitStatus::Done) {
-        m_done.insert(run.HeldNumbers());
-        m_outcomes.push_back({run.Record().value("device_number_after", run.DeviceNumber()), status, ""});
-    } else {
-        m_outcomes.push_back(
-            {run.DeviceNumber().empty() ? kUnknownRecorder : run.DeviceNumber(), status, run.Reason()});
+    unit.history.states.push_back(state);
+    if (UnitStates::Failed(state)) {
+        unit.history.reason = run.Reason();
+        unit.lastFailure = status;
     }
+    if (status == ExitStatus::Done && !run.AlreadyDone()) m_done.insert(run.HeldNumbers());
 }
 
-void StationRun::PrintSummary() const {
-    std::vector<std::string> done;
-    std::vector<std::string> failed;
-    for (const Outcome& outcome : m_outcomes) {
-        if (outcome.status == ExitStatus::Done) {
-            done.push_back(outcome.recorder);
-        } else {
-            failed.push_back(outcome.recorder + " (" + outcome.reason + ")");
-        }
+StationRun::Unit& StationRun::UnitHolding(const std::string& numbers, bool cameBack) {
+    for (auto unit = m_units.rbegin(); !numbers.empty() && unit != m_units.rend(); ++unit) {
+        if (unit->numbers.contains(numbers) && UnitStates::EndedWell(unit->history) == cameBack) return *unit;
     }
-    m_console.Line("Summary: " + std::to_string(done.size()) + " done, " + std::to_string(failed.size()) +
-                       " failed, " + std::to_string(m_cameBack.size()) + " came back already done.",
-                   failed.empty() ? Console::Tone::Good : Console::Tone::Bad);
-    if (!done.empty()) m_console.Line("  done: " + Joined(done));
-    if (!failed.empty()) m_console.Line("  failed: " + Joined(failed), Console::Tone::Bad);
-    if (!m_cameBack.empty()) m_console.Line("  came back: " + Joined(m_cameBack), Console::Tone::Warning);
+    return m_units.emplace_back();
+}
+
+std::vector<RunObserver::UnitHistory> StationRun::Histories() const {
+    std::vector<RunObserver::UnitHistory> histories;
+    for (const Unit& unit : m_units) histories.push_back(unit.history);
+    return histories;
 }

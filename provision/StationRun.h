@@ -6,9 +6,9 @@
 
 #include "provision/ApplyRun.h"
 #include "provision/ExitStatus.h"
+#include "provision/RunObserver.h"
 
 class AuditLog;
-class Console;
 class DeviceWatch;
 class Interruption;
 class ItemTexts;
@@ -18,22 +18,24 @@ class ItemTexts;
 // waits for that, and starts again. Every wait is for a device change, never a
 // poll. An interruption (Ctrl-C) is noticed only while waiting, so the recorder
 // at hand is always finished or cleanly abandoned; a count ends it too. Ends
-// with a summary of the recorders done and failed.
+// with a summary that gives each unit one final state.
 class StationRun {
 public:
-    // count: recorders to provision before ending (done or failed); 0 for no limit.
-    StationRun(const ApplyRequest& request, unsigned count, const ItemTexts& texts, Console& console,
+    // count: recorders to end well before ending; 0 for no limit.
+    StationRun(const ApplyRequest& request, unsigned count, const ItemTexts& texts, RunObserver& observer,
                const AuditLog& audit, const Interruption& interruption, DeviceWatch& watch);
 
-    // 0 when no recorder failed, else the exit status of the last that failed;
-    // 3 when device changes could no longer be watched.
+    // 0 when every unit ended well, else the exit status of the last failure
+    // of a unit that did not; 3 when device changes could no longer be watched.
     ExitStatus Run();
 
 private:
-    struct Outcome {
-        std::string recorder;  // its device number, or a placeholder when none was read
-        ExitStatus status;
-        std::string reason;
+    struct Unit {
+        RunObserver::UnitHistory history;
+        // The numbers ("device-officer") it held before an attempt or was left
+        // holding: after a failure either may be what it holds now.
+        std::set<std::string> numbers;
+        ExitStatus lastFailure = ExitStatus::Done;
     };
 
     // Each false when an interruption came first, or the wait failed.
@@ -41,21 +43,24 @@ private:
     bool WaitForRemoval();
     bool WaitForChange();
     void ProvisionOne();
+    // The unit an attempt was on, by the numbers it held when the attempt
+    // began: an earlier unit known by them that did not end well is taken to
+    // be retried (one that did, to have come back), else it is a new one.
+    Unit& UnitHolding(const std::string& numbers, bool cameBack);
     bool CountReached() const;
-    void PrintSummary() const;
+    std::vector<RunObserver::UnitHistory> Histories() const;
 
     ApplyRequest m_request;
     unsigned m_count;
     const ItemTexts& m_texts;
-    Console& m_console;
+    RunObserver& m_observer;
     const AuditLog& m_audit;
     const Interruption& m_interruption;
     DeviceWatch& m_watch;
 
     // The numbers ("device-officer") of the recorders done in this run, as they hold them now.
     std::set<std::string> m_done;
-    std::vector<Outcome> m_outcomes;
-    // Recorders that came back after they were done.
-    std::vector<std::string> m_cameBack;
+    std::vector<Unit> m_units;
+    unsigned m_attempts = 0;
     bool m_waitFailed = false;
 };

@@ -246,14 +246,15 @@ TEST_F(ApplyTest, RecorderPulledMidWay) {
     std::thread program([&] { run = Program({"apply", Write("p.toml", kProfile)}); });
     // Detach once the program waits in the delayed call.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!Contains(ReadFile(Scratch("out")), "write resolution ... ok") &&
+    while (!Contains(ReadFile(Scratch("out")), "write loop_record = 0 (Off) ... ") &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     Control({"detach"});
     program.join();
     EXPECT_EQ(run.status, 3) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "write loop_record ... FAILED (the recorder was lost)")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "write loop_record = 0 (Off) ... FAILED (the recorder was lost)"))
+        << run.out;
     const auto records = AuditRecords();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0]["steps"].back(), (nlohmann::json{{"step", "write loop_record"}, {"result", "lost"}}))

@@ -45,8 +45,13 @@ TEST(ConsoleTest, ColourOnlyOnATerminalWithoutNoColor) {
 
 TEST(ConsoleTest, StepsAndVerdicts) {
     std::ostringstream plain;
-    Console(plain, false).Step("write gps", false, "the recorder refused it");
-    EXPECT_EQ(plain.str(), "  write gps ... FAILED (the recorder refused it)\n");
+    Console steps(plain, false);
+    steps.StepStarted("write gps", "1 (On)");
+    EXPECT_EQ(plain.str(), "  write gps = 1 (On) ... ") << "the line is begun before the call";
+    steps.StepWaiting();
+    steps.StepFinished(RunObserver::StepOutcome::Refused, "the recorder refused it");
+    EXPECT_EQ(plain.str(),
+              "  write gps = 1 (On) ... waiting for the recorder ... FAILED (the recorder refused it)\n");
     std::ostringstream coloured;
     Console(coloured, true).Line("OK: done", Console::Tone::Good);
     EXPECT_EQ(coloured.str(), "\033[32mOK: done\033[0m\n");

@@ -215,8 +215,7 @@ const StationCase kCycles[] = {
      0,
      {"OK: recorder VR102 provisioned and verified",
       "Already done in this run: recorder VR101; nothing was written.",
-      "Summary: 3 done, 0 failed, 1 came back already done.", "  done: VR101, VR102, VR103",
-      "  came back: VR101"},
+      "Summary: 3 ended well, 0 failed.\n  VR101: done, then came back\n  VR102: done\n  VR103: done\n"},
      {"VR101 OK", "VR102 OK", "VR103 OK"}},
     {"CountEndsAfterTwoRecorders",
      {"--count", "2"},
@@ -224,7 +223,7 @@ const StationCase kCycles[] = {
       {"Unplug it.", Act::Unplug, {}},
       {"Plug in a recorder.", Act::Plug, {"VR102-000001"}}},
      0,
-     {"Summary: 2 done, 0 failed, 0 came back already done."},
+     {"Summary: 2 ended well, 0 failed."},
      {"VR101 OK", "VR102 OK"}},
     {"CtrlCDuringARecorderFinishesItFirst",
      {},
@@ -232,37 +231,36 @@ const StationCase kCycles[] = {
       {"", Act::Plug, {"VR101-000001"}},
       {"Changes:", Act::Interrupt, {}}},
      0,
-     {"  write resolution ... ok",
-      "OK: recorder VR101 provisioned and verified\nUnplug it.\nSummary: 1 done"},
+     {"  write resolution = 2 (1280x720 60fps) ... ok",
+      "OK: recorder VR101 provisioned and verified\nUnplug it.\nSummary: 1 ended well"},
      {"VR101 OK"}},
-    {"PulledMidWayThenStartedAfresh",
-     {"--count", "2"},
+    {"PulledMidWayThenDoneOnRetry",
+     {"--count", "1"},
      {{"Plug in a recorder.", Act::Control, {"delay", "set_Timezone_info", "2500"}},
       {"", Act::Plug, {"VR101-000001"}},
-      {"  write resolution ... ok", Act::Unplug, {}},
+      {"  write timezone = +1 ... ", Act::Unplug, {}},
       {"Plug in a recorder.", Act::Control, {"delay", "set_Timezone_info", "0"}},
       {"", Act::Plug, {"VR101-000001"}}},
-     3,
-     {"  write timezone ... FAILED (the recorder was lost)\nFAILED: write timezone: the recorder was lost\n"
-      "Plug in a recorder.",
-      "Summary: 1 done, 1 failed, 0 came back already done.",
-      "  failed: VR101 (write timezone: the recorder was lost)"},
+     0,
+     {"FAILED (the recorder was lost)\nFAILED: write timezone: the recorder was lost\n"
+      "  Only partly set up: plug it in again to retry, or set it aside.\nPlug in a recorder.",
+      "Summary: 1 ended well, 0 failed.\n  VR101: failed part-way, then done on retry\n"},
      {"VR101 FAILED", "VR101 OK"}},
     {"LostAfterThePasswordChangeStartsAfreshWithTheNewOne",
-     {"--new-password-file", "@new-password", "--count", "2"},
+     {"--new-password-file", "@new-password", "--count", "1"},
      {{"Plug in a recorder.", Act::Control, {"delay", "get_id", "2500"}},
       {"", Act::Plug, {"VR101-000001"}},
       {"  login with the new password ... ok", Act::Unplug, {}},
       {"Plug in a recorder.", Act::Control, {"delay", "get_id", "0"}},
       {"", Act::Plug, {"VR101-000001"}}},
-     3,
-     {"FAILED: read back: the recorder was lost",
+     0,
+     {"FAILED: read back: the recorder was lost", "  VR101: failed part-way, then done on retry",
       "  login ... FAILED (the recorder refused it; trying the new password)\n  open ... ok\n"
       "  login with the new password ... ok\n",
       "  password: already the new one\n", "OK: recorder VR101 provisioned and verified"},
      {"VR101 FAILED", "VR101 OK"}},
     {"WrongPasswordFailsAndTheStationGoesOn",
-     {"--count", "2"},
+     {"--count", "1"},
      {{"Plug in a recorder.", Act::Control, {"set", "password", "000000"}},
       {"", Act::Plug, {"VR101-000001"}},
       {"Unplug it.", Act::Unplug, {}},
@@ -270,7 +268,8 @@ const StationCase kCycles[] = {
       {"", Act::Plug, {"VR102-000001"}}},
      4,
      {"FAILED: login: the recorder refused it",
-      "  failed: (number not read) (login: the recorder refused it)"},
+      "Summary: 1 ended well, 1 failed.\n  (number not read): failed (login: the recorder refused it)\n"
+      "  VR102: done\n"},
      {"? FAILED", "VR102 OK"}},
     {"FreshUnitsWithTheFactoryNumberEachTakeARow",
      {"--roster", "@factory.csv", "--assign-next", "--count", "2"},
@@ -278,17 +277,20 @@ const StationCase kCycles[] = {
       {"Unplug it.", Act::Unplug, {}},
       {"Plug in a recorder.", Act::Plug, {"VR001-000001"}}},
      0,
-     {"numbers: VR001-000001 -> VR002-000102", "Summary: 2 done, 0 failed, 0 came back already done.",
-      "  done: VR001, VR002"},
+     {"numbers: VR001-000001 -> VR002-000102",
+      "Summary: 2 ended well, 0 failed.\n  VR001: done\n  VR002: done\n"},
      {"VR001 OK", "VR002 OK"}},
     {"SecondUnitWithADeviceNumberAlreadyDoneIsRefused",
      {"--count", "2"},
      {{"Plug in a recorder.", Act::Plug, {"VR101-000001"}},
       {"Unplug it.", Act::Unplug, {}},
-      {"Plug in a recorder.", Act::Plug, {"VR101-000007"}}},
+      {"Plug in a recorder.", Act::Plug, {"VR101-000007"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Plug, {"VR102-000001"}}},
      1,
-     {"FAILED: the row of device number VR101 was given to another recorder in this run; nothing was written"},
-     {"VR101 OK", "VR101 FAILED"}},
+     {"FAILED: the row of device number VR101 was given to another recorder in this run; nothing was written",
+      "Summary: 2 ended well, 1 failed.\n  VR101: done\n  VR101: failed (the row of device number VR101"},
+     {"VR101 OK", "VR101 FAILED", "VR102 OK"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cycles, StationCycle, ::testing::ValuesIn(kCycles),
@@ -298,8 +300,9 @@ TEST_F(StationTest, PulledMidWayTheRecordSaysHowFarItGot) {
     Control({"delay", "set_Timezone_info", "2500"});
     Start({"station", Scratch("p.toml"), "--count", "1"});
     Do({"Plug in a recorder.", Act::Plug, {"VR101-000001"}});
-    Do({"  write resolution ... ok", Act::Unplug, {}});
-    EXPECT_EQ(Finish(), 3) << Out();
+    Do({"  write timezone = +1 ... ", Act::Unplug, {}});
+    Do({"Plug in a recorder.", Act::Interrupt, {}});
+    EXPECT_EQ(Finish(), 3) << Out() << "a unit that never ended well";
     const auto records = AuditRecords();
     ASSERT_EQ(records.size(), 1U);
     EXPECT_EQ(records[0]["exit_status"], 3);
@@ -339,7 +342,7 @@ TEST_F(StationTest, AfterARestartARecorderGivenARowKeepsIt) {
     EXPECT_EQ(Finish(), 0) << Out();
     EXPECT_TRUE(Contains(Out(), "Keeps its roster row VR101-000101, given to it by an earlier run."))
         << Out();
-    EXPECT_TRUE(Contains(Out(), "  done: VR101, VR102")) << Out();
+    EXPECT_TRUE(Contains(Out(), "Summary: 2 ended well, 0 failed.\n  VR101: done\n  VR102: done\n")) << Out();
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"VR101 OK", "VR101 OK", "VR102 OK"}));
 }
 
@@ -374,7 +377,7 @@ TEST_P(HelpText, SaysTheExitStatuses) {
          {"  0  done and verified\n", "  1  the recorder refused a step, or a value read back differs\n",
           "  2  bad usage, profile or roster", "  3  no recorder, or it was lost mid-way\n",
           "  4  the recorder refused the password\n",
-          "station ends with 0 when no recorder failed, else with the status of the last\n"}) {
+          "station ends with 0 when every unit ended well (done on a retry counts), else\n"}) {
         EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
     }
 }
