@@ -13,6 +13,8 @@ constexpr size_t kFixedSteps = 5;
 constexpr size_t kRetryLoginSteps = 2;
 constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kStepMark = " ... ";
+// Between a step's name and the value it sends: "write gps = 1 (On) ... ok".
+constexpr std::string_view kValueMark = " = ";
 constexpr std::string_view kOk = "ok";
 constexpr std::string_view kFailed = "FAILED";
 constexpr std::string_view kRetryingLogin = "trying the new password";
@@ -65,7 +67,8 @@ bool StepTracker::TakeStep(const std::string& line) {
     const size_t mark = line.find(kStepMark);
     if (mark == std::string::npos) return false;
     const std::string_view result = std::string_view(line).substr(mark + kStepMark.size());
-    const std::string name = line.substr(kIndent.size(), mark - kIndent.size());
+    const std::string named = line.substr(kIndent.size(), mark - kIndent.size());
+    const std::string name = named.substr(0, named.find(kValueMark));
     if (result == kOk) {
         m_listener.StepFinished(name, true, "");
         return true;
