@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -6,6 +7,7 @@
 #include <QStatusBar>
 #include <map>
 
+#include "station/LargeType.h"
 #include "station/RunPanel.h"
 #include "station/SetupPanel.h"
 #include "station/StationWindow.h"
@@ -186,6 +188,18 @@ TEST_F(StationWindowTest, ShowsEachStepOfTheUnitWithItsProgress) {
                                   QStringLiteral("\u2714 compare")}));
     EXPECT_EQ(Run().Progress().maximum(), steps.size()) << "the plan counted every step";
     EXPECT_EQ(Run().Progress().value(), Run().Progress().maximum());
+}
+
+TEST(StationLargeType, FollowsTheDesktopFontSize) {
+    const QFont desktop = QApplication::font();
+    for (const double size : {9.0, 20.0}) {
+        QFont font = desktop;
+        font.setPointSizeF(size);
+        QApplication::setFont(font);
+        StationWindow window({});
+        EXPECT_DOUBLE_EQ(window.Run().Prompt().font().pointSizeF(), size * LargeType::kPrompt);
+    }
+    QApplication::setFont(desktop);
 }
 
 }  // namespace
