@@ -57,11 +57,11 @@ RunPanel::RunPanel(QWidget* parent)
     layout->addLayout(bottom);
 }
 
-void RunPanel::Begin(std::optional<size_t> rosterRows) {
+void RunPanel::Begin(std::optional<size_t> rosterRows, const std::vector<std::string>& extraHeaders) {
     m_tally = ShiftTally();
     m_finished = 0;
     m_rosterRows = rosterRows;
-    m_table->setRowCount(0);
+    m_table->Reset(extraHeaders);
     m_verdict->Clear();
     m_steps->clear();
     m_unit->clear();

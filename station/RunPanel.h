@@ -18,7 +18,8 @@ class RunPanel : public QWidget {
 public:
     explicit RunPanel(QWidget* parent = nullptr);
 
-    void Begin(std::optional<size_t> rosterRows);
+    // rosterRows: empty without a roster; extraHeaders: the roster's other columns.
+    void Begin(std::optional<size_t> rosterRows, const std::vector<std::string>& extraHeaders);
     void ShowWaiting();
     void ShowUnit(unsigned number);
     void ShowRead(const std::string& summary);

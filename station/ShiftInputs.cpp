@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <algorithm>
 #include <ctime>
 
 #include "lang/CLangIni.h"
@@ -19,6 +19,16 @@ void Wipe(std::string& secret) {
 }
 
 size_t Characters(const std::string& text) { return Utf8Codec::Decode(text).size(); }
+
+// A file's faults come one a line; each is listed on its own.
+void AddFaults(const std::string& what, const std::string& text, std::vector<std::string>& faults) {
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end > start) faults.push_back(what + ": " + text.substr(start, end - start));
+        start = end + 1;
+    }
+}
 
 }  // namespace
 
@@ -67,7 +77,7 @@ void ShiftInputs::LoadProfile(const std::string& path, std::vector<std::string>&
     try {
         m_profile = std::make_unique<Profile>(Profile::Load(path, m_texts, time(nullptr)));
     } catch (const InputError& error) {
-        faults.push_back(std::string("Profile: ") + error.what());
+        AddFaults("Profile", error.what(), faults);
     }
 }
 
@@ -76,7 +86,7 @@ void ShiftInputs::LoadRoster(const std::string& path, std::vector<std::string>& 
     try {
         m_roster = std::make_unique<Roster>(Roster::Load(path));
     } catch (const InputError& error) {
-        faults.push_back(std::string("Roster: ") + error.what());
+        AddFaults("Roster", error.what(), faults);
     }
 }
 

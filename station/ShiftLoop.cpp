@@ -35,7 +35,16 @@ std::optional<long long> Seconds(const nlohmann::json& record, const char* key) 
     return found->get<long long>();
 }
 
-UnitOutcome OutcomeOf(const ApplyRun& run, ExitStatus status) {
+std::vector<std::string> ExtrasOf(const Roster* roster, const std::string& deviceNumber) {
+    const Roster::Row* row = roster && !deviceNumber.empty() ? roster->FindDevice(deviceNumber) : nullptr;
+    std::vector<std::string> extras;
+    if (row) {
+        for (const auto& [header, text] : row->extras) extras.push_back(text);
+    }
+    return extras;
+}
+
+UnitOutcome OutcomeOf(const ApplyRun& run, ExitStatus status, const Roster* roster) {
     const nlohmann::json& record = run.Record();
     UnitOutcome outcome;
     outcome.verdict = run.AlreadyDone()            ? UnitOutcome::Verdict::CameBack
@@ -45,6 +54,7 @@ UnitOutcome OutcomeOf(const ApplyRun& run, ExitStatus status) {
     outcome.deviceNumber = record.value("device_number_after", run.DeviceNumber());
     outcome.officerNumber = record.value("officer_number_after", record.value("officer_number", ""));
     if (record.contains("roster")) outcome.rosterDevice = record["roster"].value("device_number", "");
+    outcome.rosterExtras = ExtrasOf(roster, outcome.rosterDevice);
     outcome.reason = run.Reason();
     outcome.time = LocalClockTime();
     outcome.clockBefore = Seconds(record, "clock_difference_before_s");
@@ -125,5 +135,5 @@ void ShiftLoop::ProvisionOne() {
     const ExitStatus status = run.Run();
     feed.Finish();
     if (status == ExitStatus::Done && !run.AlreadyDone()) m_done.insert(run.HeldNumbers());
-    m_listener.UnitFinished(OutcomeOf(run, status));
+    m_listener.UnitFinished(OutcomeOf(run, status, m_inputs.ShiftRoster()));
 }

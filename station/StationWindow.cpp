@@ -66,7 +66,8 @@ void StationWindow::StartShift(std::unique_ptr<ShiftInputs> inputs) {
     m_inputs = std::move(inputs);
     m_ended = false;
     const Roster* roster = m_inputs->ShiftRoster();
-    m_run->Begin(roster ? std::optional<size_t>(roster->Rows().size()) : std::nullopt);
+    m_run->Begin(roster ? std::optional<size_t>(roster->Rows().size()) : std::nullopt,
+                 roster ? roster->ExtraHeaders() : std::vector<std::string>());
     setWindowTitle(QStringLiteral("Velmora station — ") + DisplayText::Of(m_inputs->OperatorName()));
     m_panels->setCurrentWidget(m_run);
     m_run->EndButton().setFocus();

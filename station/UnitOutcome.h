@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "provision/ExitStatus.h"
 
@@ -17,6 +18,8 @@ struct UnitOutcome {
     std::string officerNumber;
     // The roster row's device number the recorder was given; empty without one.
     std::string rosterDevice;
+    // The roster row's other columns, in the roster's order.
+    std::vector<std::string> rosterExtras;
     std::string reason;
     // Local time the unit ended, "HH:MM:SS".
     std::string time;

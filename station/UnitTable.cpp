@@ -1,6 +1,7 @@
 #include "station/UnitTable.h"
 
 #include <QHeaderView>
+#include <QStringList>
 
 #include "station/DisplayText.h"
 
@@ -28,15 +29,29 @@ QString Number(const std::string& number) {
 }  // namespace
 
 UnitTable::UnitTable(QWidget* parent) : QTableWidget(0, ColumnCount, parent) {
-    QStringList headings;
-    for (const char* heading : kHeadings) headings << QString::fromLatin1(heading);
-    setHorizontalHeaderLabels(headings);
+    Reset({});
     setAccessibleName(QStringLiteral("Units of this shift"));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     verticalHeader()->setVisible(false);
 }
+
+void UnitTable::Reset(const std::vector<std::string>& extraHeaders) {
+    setRowCount(0);
+    m_extras = static_cast<int>(extraHeaders.size());
+    QStringList headings;
+    for (int column = 0; column < ColumnCount; ++column) {
+        if (column == Time) {
+            for (const std::string& header : extraHeaders) headings << DisplayText::Of(header);
+        }
+        headings << QString::fromLatin1(kHeadings[column]);
+    }
+    setColumnCount(static_cast<int>(headings.size()));
+    setHorizontalHeaderLabels(headings);
+}
+
+int UnitTable::IndexOf(Column column) const { return column < Time ? column : column + m_extras; }
 
 void UnitTable::ShowEntry(const ShiftTally::Entry& entry, size_t row) {
     const int at = static_cast<int>(row);
@@ -45,12 +60,24 @@ void UnitTable::ShowEntry(const ShiftTally::Entry& entry, size_t row) {
     const QString texts[ColumnCount] = {QString::fromStdString(entry.state), Number(outcome.deviceNumber),
                                         Number(outcome.officerNumber), QString::fromStdString(outcome.time),
                                         ClockErrorText(outcome)};
-    for (int column = 0; column < ColumnCount; ++column)
-        setItem(at, column, new QTableWidgetItem(texts[column]));
+    for (int column = 0; column < ColumnCount; ++column) {
+        setItem(at, IndexOf(static_cast<Column>(column)), new QTableWidgetItem(texts[column]));
+    }
+    for (int extra = 0; extra < m_extras; ++extra) {
+        const auto index = static_cast<size_t>(extra);
+        const QString text =
+            index < outcome.rosterExtras.size() ? DisplayText::Of(outcome.rosterExtras[index]) : QString();
+        setItem(at, Time + extra, new QTableWidgetItem(text));
+    }
     scrollToItem(item(at, State));
 }
 
 QString UnitTable::Cell(int row, Column column) const {
-    const QTableWidgetItem* cell = item(row, column);
+    const QTableWidgetItem* cell = item(row, IndexOf(column));
+    return cell ? cell->text() : QString();
+}
+
+QString UnitTable::ExtraCell(int row, size_t index) const {
+    const QTableWidgetItem* cell = item(row, Time + static_cast<int>(index));
     return cell ? cell->text() : QString();
 }

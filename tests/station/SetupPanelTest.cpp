@@ -35,7 +35,7 @@ const SetupCase kSetupCases[] = {
       {"new password", "12345"}},
      false,
      {QStringLiteral("\u2718 Profile: "), QStringLiteral("\u2718 Roster: "),
-      QStringLiteral("\u2718 Enter the operator's name."),
+      QStringLiteral("\u2718 Roster: "), QStringLiteral("\u2718 Enter the operator's name."),
       QStringLiteral("\u2718 The password must be 1 to 6 characters."),
       QStringLiteral("\u2718 The new password must be 6 characters.")}},
     {"NoProfileChosen", {{"profile", ""}}, false, {QStringLiteral("\u2718 Choose a profile.")}},

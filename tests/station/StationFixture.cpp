@@ -17,9 +17,11 @@ namespace {
 constexpr auto kPatience = std::chrono::seconds(30);
 
 std::string TenRowRoster() {
-    std::string roster = "device_number,officer_number\n";
-    for (int unit = 101; unit <= 110; ++unit)
-        roster += "VR" + std::to_string(unit) + ",000" + std::to_string(unit) + "\n";
+    std::string roster = "device_number,officer_number,officer\n";
+    for (int unit = 101; unit <= 110; ++unit) {
+        const std::string number = std::to_string(unit);
+        roster += "VR" + number + ",000" + number + ",Officer " + number + "\n";
+    }
     return roster;
 }
 

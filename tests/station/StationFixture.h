@@ -14,7 +14,8 @@ class StationWindow;
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 // A station window on a fresh virtual recorder (unplugged), with a profile, a
-// roster of ten rows VR101 … VR110 and the audit log in a scratch folder.
+// roster of ten rows VR101 … VR110 (with a column "officer": "Officer 101" …) and the audit log in a scratch
+// folder.
 class StationFixture : public ProvisionFixture {
 protected:
     static constexpr char kProfile[] = "[parameters]\nresolution = 2\n";

@@ -44,18 +44,18 @@ const UnitStep kShift[] = {
     {"VR109-000000", Plug::Fresh, "OK"},           {"VR110-000000", Plug::Fresh, "OK"},
 };
 
-// The table's rows as "state device officer", in order.
+// The table's rows as "state device officer | roster's officer column", in order.
 const std::vector<std::string> kTableAfterTheShift = {
-    "OK VR101 000101",
-    "OK VR102 000102",
-    "OK VR103 000103",
-    "OK after a retry VR104 000104",
-    "FAILED (not read) (not read)",
-    "OK VR106 000106",
-    "came back, already done VR107 000107",
-    "OK VR108 000108",
-    "OK VR109 000109",
-    "OK VR110 000110",
+    "OK VR101 000101 | Officer 101",
+    "OK VR102 000102 | Officer 102",
+    "OK VR103 000103 | Officer 103",
+    "OK after a retry VR104 000104 | Officer 104",
+    "FAILED (not read) (not read) | ",
+    "OK VR106 000106 | Officer 106",
+    "came back, already done VR107 000107 | Officer 107",
+    "OK VR108 000108 | Officer 108",
+    "OK VR109 000109 | Officer 109",
+    "OK VR110 000110 | Officer 110",
 };
 
 QString ClockText(const nlohmann::json& record) {
@@ -108,7 +108,8 @@ protected:
         for (int row = 0; row < table.rowCount(); ++row) {
             rows.push_back((table.Cell(row, UnitTable::State) + QLatin1Char(' ') +
                             table.Cell(row, UnitTable::Device) + QLatin1Char(' ') +
-                            table.Cell(row, UnitTable::Officer))
+                            table.Cell(row, UnitTable::Officer) + QStringLiteral(" | ") +
+                            table.ExtraCell(row, 0))
                                .toStdString());
         }
         return rows;
