@@ -138,17 +138,7 @@ void AuditLog::Append(const nlohmann::json& record) const {
 
 std::map<std::string, std::string> AuditLog::StoredNumbers() const {
     std::map<std::string, std::string> numbers;
-    const FileDescriptor folder(OpenFolder(false));
-    if (!folder.IsOpen()) return numbers;
-    const FileDescriptor file(
-        openat(folder.Get(), FileName().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.IsOpen()) {
-        if (errno == ENOENT) return numbers;
-        throw OpenFault(m_path);
-    }
-    // Only a log nobody else could have written decides which rows are used.
-    CheckFile(file.Get());
-    EachLine(file.Get(), [&](const std::string& line) {
+    ReadLines([&](const std::string& line) {
         const auto record = nlohmann::json::parse(line, nullptr, false);
         if (!record.is_object()) return;
         const auto roster = record.find("roster");
@@ -163,4 +153,18 @@ std::map<std::string, std::string> AuditLog::StoredNumbers() const {
         numbers[device->get<std::string>()] = officer->get<std::string>();
     });
     return numbers;
+}
+
+void AuditLog::ReadLines(const std::function<void(const std::string&)>& line) const {
+    const FileDescriptor folder(OpenFolder(false));
+    if (!folder.IsOpen()) return;
+    const FileDescriptor file(
+        openat(folder.Get(), FileName().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen()) {
+        if (errno == ENOENT) return;
+        throw OpenFault(m_path);
+    }
+    // Only a log nobody else could have written is believed.
+    CheckFile(file.Get());
+    EachLine(file.Get(), line);
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -32,6 +33,10 @@ public:
     // skipped); throws std::runtime_error when the log is not a regular file of
     // the user's that nobody else can write.
     std::map<std::string, std::string> StoredNumbers() const;
+    // Calls line with each line of the log, oldest first (a line past
+    // kMaxLineBytes is skipped); nothing when there is no log yet. Throws as
+    // StoredNumbers does.
+    void ReadLines(const std::function<void(const std::string&)>& line) const;
 
 private:
     // The folder, opened after the checks above, creating the missing folders;

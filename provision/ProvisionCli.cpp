@@ -26,6 +26,7 @@
 #include "provision/LanguageFileSearch.h"
 #include "provision/PasswordSource.h"
 #include "provision/Profile.h"
+#include "provision/ReportCommand.h"
 #include "provision/Roster.h"
 #include "provision/Session.h"
 #include "provision/StationRun.h"
@@ -105,7 +106,8 @@ void CheckLanguageFile(const std::string& path) {
 
 }  // namespace
 
-ProvisionCli::ProvisionCli(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
+ProvisionCli::ProvisionCli(std::ostream& out, std::ostream& err)
+    : m_out(out), m_err(err), m_report(std::make_unique<ReportCommand>(out, err)) {}
 
 ProvisionCli::~ProvisionCli() = default;
 
@@ -148,6 +150,7 @@ int ProvisionCli::Main(int argc, char** argv) {
     }
     apply->add_flag("--dry-run", o.dryRun, "stop after printing the changes");
     station->add_option("--count", o.count, "end after N units ended well")->check(CLI::Range(1U, kMaxCount));
+    m_report->AddTo(app);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ExtrasError&) {
@@ -171,6 +174,7 @@ int ProvisionCli::RunCommand(const CLI::App& app) {
         if (app.got_subcommand("show")) return static_cast<int>(Show());
         if (app.got_subcommand("export")) return static_cast<int>(Export());
         if (app.got_subcommand("station")) return static_cast<int>(Station());
+        if (m_report->Chosen(app)) return static_cast<int>(m_report->Run(AuditLog(m_options.audit)));
         return static_cast<int>(Apply());
     } catch (const InputError& error) {
         m_err << "velmora-provision: " << error.what() << '\n';

@@ -12,6 +12,7 @@ namespace CLI {
 class App;
 }
 class Profile;
+class ReportCommand;
 class Roster;
 class Session;
 struct ApplyRequest;
@@ -67,4 +68,5 @@ private:
     ItemTexts m_texts;
     std::unique_ptr<Profile> m_profile;
     std::unique_ptr<Roster> m_roster;
+    std::unique_ptr<ReportCommand> m_report;
 };

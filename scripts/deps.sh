@@ -7,7 +7,8 @@ packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libudev-dev fonts
           libjpeg62-turbo-dev libacl1-dev acl attr
           xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev clang-format-14 git
           lintian desktop-file-utils appstream
-          python3-pyatspi at-spi2-core dbus-x11)
+          python3-pyatspi at-spi2-core dbus-x11
+          libqrencode-dev chromium-headless-shell poppler-utils zbar-tools)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,121 @@
+#include "provision/ReportCommand.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "fileio/FileAccess.h"
+#include "fileio/FileDescriptor.h"
+#include "provision/AuditLog.h"
+#include "provision/InputError.h"
+#include "report/AuditRecord.h"
+#include "report/CsvReport.h"
+#include "report/HtmlReport.h"
+#include "report/JsonReport.h"
+#include "report/ReportText.h"
+#include "report/ReportTime.h"
+#include "report/ShiftReport.h"
+
+namespace {
+
+constexpr char kTimeHelp[] =
+    "a date (2026-12-13), a date and time (2026-12-13T08:30, local time unless it ends in Z or an offset "
+    "such as +01:00), today or yesterday";
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::optional<std::int64_t> TypedTime(const std::string& option, const std::string& text,
+                                      ReportTime::Day day) {
+    if (text.empty()) return std::nullopt;
+    const auto ms = ReportTime::ParseTyped(text, std::time(nullptr), day);
+    if (!ms) {
+        throw InputError(option + ": \"" + reporttext::Printable(text) + "\" is no time; give " + kTimeHelp);
+    }
+    return ms;
+}
+
+}  // namespace
+
+ReportCommand::ReportCommand(std::ostream& out, std::ostream& err) : m_out(out), m_err(err) {}
+
+void ReportCommand::AddTo(CLI::App& app) {
+    CLI::App* report = app.add_subcommand(
+        "report", "the shift report: one row per recorder with its final state, a summary and labels");
+    report->add_option("--since", m_since, std::string("attempts from TIME on: ") + kTimeHelp);
+    report->add_option("--until", m_until, "attempts before TIME; a date takes in that whole day");
+    report->add_option("--format", m_format, "csv (default), html (a printable A4 page with labels) or json")
+        ->check(CLI::IsMember({"csv", "html", "json"}));
+}
+
+bool ReportCommand::Chosen(const CLI::App& app) const { return app.got_subcommand("report"); }
+
+ReportRange ReportCommand::Range() const {
+    ReportRange range{TypedTime("--since", m_since, ReportTime::Day::Start),
+                      TypedTime("--until", m_until, ReportTime::Day::End)};
+    if (range.sinceMs && range.untilMs && *range.sinceMs >= *range.untilMs)
+        throw InputError("--since must be before --until");
+    return range;
+}
+
+ShiftReport ReportCommand::Read(const AuditLog& audit, const ReportRange& range, std::ostream& err) {
+    std::vector<ReportRecord> records;
+    size_t unreadable = 0;
+    try {
+        audit.ReadLines([&](const std::string& line) {
+            const auto record = AuditRecord::Parse(line);
+            if (!record) {
+                ++unreadable;
+            } else if (range.Contains(record->timeMs)) {
+                records.push_back(*record);
+            }
+        });
+    } catch (const std::runtime_error& error) {
+        throw InputError(error.what());
+    }
+    if (unreadable > 0) {
+        err << "velmora-provision: " << unreadable << (unreadable == 1 ? " line" : " lines") << " of "
+            << reporttext::Printable(audit.Path()) << " left out: no audit record with a time\n";
+    }
+    return ShiftReport(std::move(records), range, NowMs());
+}
+
+ExitStatus ReportCommand::Run(const AuditLog& audit) const {
+    const ShiftReport report = Read(audit, Range(), m_err);
+    if (m_format == "html") {
+        m_out << HtmlReport::Render(report);
+    } else if (m_format == "json") {
+        m_out << JsonReport::Render(report);
+    } else {
+        m_out << CsvReport::Render(report);
+    }
+    m_out.flush();
+    if (!m_out) throw InputError("the report could not be written to standard output");
+    return ExitStatus::Done;
+}
+
+void ReportCommand::WriteHtml(const AuditLog& audit, const ReportRange& range, const std::string& path) {
+    std::ostringstream warnings;
+    const std::string page = HtmlReport::Render(Read(audit, range, warnings));
+    const FileDescriptor file(
+        open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    struct stat info {};
+    if (!file.IsOpen() || fstat(file.Get(), &info) != 0) throw InputError(path + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw InputError(path + ": not a regular file");
+    if (ftruncate(file.Get(), 0) != 0 || !FileAccess::WriteAll(file.Get(), page) || fsync(file.Get()) != 0) {
+        throw InputError(path + ": " + std::strerror(errno));
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "provision/ExitStatus.h"
+#include "report/ReportRange.h"
+
+namespace CLI {
+class App;
+}
+class AuditLog;
+class ShiftReport;
+
+// velmora-provision report: the shift report of the audit records in a time
+// range, as CSV, JSON or a printable HTML page, on standard output.
+class ReportCommand {
+public:
+    ReportCommand(std::ostream& out, std::ostream& err);
+
+    // Adds the subcommand and its options to the command line.
+    void AddTo(CLI::App& app);
+    bool Chosen(const CLI::App& app) const;
+    // Prints the report; throws InputError for a TIME that is none or a log that cannot be read.
+    ExitStatus Run(const AuditLog& audit) const;
+
+    // The report of the attempts in range as an HTML page written to path
+    // (replaced, created private); throws InputError when it cannot be.
+    static void WriteHtml(const AuditLog& audit, const ReportRange& range, const std::string& path);
+
+private:
+    ReportRange Range() const;
+    // The report of the attempts in range, with a warning for the lines of the log that are no records.
+    static ShiftReport Read(const AuditLog& audit, const ReportRange& range, std::ostream& err);
+
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::string m_since;
+    std::string m_until;
+    std::string m_format = "csv";
+};

@@ -1,0 +1,52 @@
+#include "report/QrCode.h"
+
+#include <qrencode.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The blank margin a reader needs around the code, in modules.
+constexpr int kQuietZone = 4;
+
+struct CodeFree {
+    void operator()(QRcode* code) const { QRcode_free(code); }
+};
+
+bool Dark(const QRcode& code, int x, int y) {
+    return (code.data[static_cast<size_t>(y) * static_cast<size_t>(code.width) + static_cast<size_t>(x)] &
+            1) != 0;
+}
+
+// Each horizontal run of dark modules as one rectangle of the path.
+std::string PathOf(const QRcode& code) {
+    std::string path;
+    for (int y = 0; y < code.width; ++y) {
+        for (int x = 0; x < code.width;) {
+            if (!Dark(code, x, y)) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < code.width && Dark(code, x, y)) ++x;
+            path += "M" + std::to_string(start + kQuietZone) + " " + std::to_string(y + kQuietZone) + "h" +
+                    std::to_string(x - start) + "v1h-" + std::to_string(x - start) + "z";
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string QrCode::Svg(std::string_view text) {
+    const std::string data(text);
+    const std::unique_ptr<QRcode, CodeFree> code(QRcode_encodeString8bit(data.c_str(), 0, QR_ECLEVEL_M));
+    if (!code) throw std::runtime_error(std::string("no QR code for this text: ") + std::strerror(errno));
+    const std::string side = std::to_string(code->width + 2 * kQuietZone);
+    return "<svg class=\"qr\" viewBox=\"0 0 " + side + " " + side +
+           "\" shape-rendering=\"crispEdges\" role=\"img\"><rect width=\"" + side + "\" height=\"" + side +
+           "\" fill=\"#fff\"/><path fill=\"#000\" d=\"" + PathOf(*code) + "\"/></svg>";
+}

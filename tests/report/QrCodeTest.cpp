@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <stdexcept>
+#include <string>
+
+#include "report/QrCode.h"
+
+namespace {
+
+// The side of the drawing in modules, from its viewBox; 0 when there is none.
+int Side(const std::string& svg) {
+    std::smatch match;
+    if (!std::regex_search(svg, match, std::regex("viewBox=\"0 0 (\\d+) \\1\""))) return 0;
+    return std::stoi(match[1]);
+}
+
+TEST(QrCodeTest, DrawsACodeOfAValidSizeWithItsQuietZone) {
+    for (const std::string& text : {std::string("Device VR101\nOfficer 000101"), std::string(300, 'x')}) {
+        const std::string svg = QrCode::Svg(text);
+        // A QR code is 21 + 4k modules wide; four more on each side are blank.
+        const int side = Side(svg) - 8;
+        EXPECT_GE(side, 21) << svg;
+        EXPECT_EQ((side - 21) % 4, 0) << svg;
+        // The finder pattern's top left corner sits just inside the quiet zone.
+        EXPECT_NE(svg.find("d=\"M4 4h7v1h-7z"), std::string::npos) << svg;
+    }
+    EXPECT_LT(Side(QrCode::Svg("Device VR101\nOfficer 000101")), Side(QrCode::Svg(std::string(300, 'x'))));
+}
+
+TEST(QrCodeTest, RefusesTextTooLongForAnyCode) {
+    EXPECT_THROW(QrCode::Svg(std::string(4000, 'x')), std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "report/ShiftReport.h"
+#include "tests/report/ReportSamples.h"
+#include "tests/support/CaseName.h"
+
+namespace {
+
+using reportsamples::Attempt;
+using reportsamples::Ms;
+using testsupport::PrintTo;
+
+struct StateCase {
+    const char* name;
+    std::vector<bool> outcomes;  // one unit's attempts in time order: true when it ended well
+    FinalState state;
+};
+
+class FinalStateTest : public ::testing::TestWithParam<StateCase> {};
+
+TEST_P(FinalStateTest, TheLastAttemptDecidesAndEveryAttemptIsKept) {
+    std::vector<ReportRecord> records;
+    int minute = 10;
+    for (const bool ok : GetParam().outcomes)
+        records.push_back(Attempt("07:" + std::to_string(minute++), "VR101", "000101", ok));
+    const ShiftReport report(records, {}, 0);
+    ASSERT_EQ(report.Units().size(), 1U);
+    EXPECT_EQ(report.Units()[0].state, GetParam().state);
+    EXPECT_EQ(report.Units()[0].attempts.size(), GetParam().outcomes.size());
+    EXPECT_EQ(report.Count(GetParam().state), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attempts, FinalStateTest,
+    ::testing::Values(StateCase{"DoneAtOnce", {true}, FinalState::Done},
+                      StateCase{"Failed", {false}, FinalState::Failed},
+                      StateCase{"FailedThenDoneOnRetry", {false, true}, FinalState::DoneOnRetry},
+                      StateCase{"FailedTwiceThenDone", {false, false, true}, FinalState::DoneOnRetry},
+                      StateCase{"DoneThenFailedLater", {true, false}, FinalState::Failed},
+                      StateCase{"DoneTwice", {true, true}, FinalState::Done}),
+    ::testing::PrintToStringParamName());
+
+TEST(ShiftReportTest, GroupsAttemptsByTheirNumbersWhateverTheirOrder) {
+    // Given out of time order, as records of two stations may come.
+    const ShiftReport report({Attempt("07:20", "VR102", "000102", true),
+                              Attempt("07:05", "VR101", "000101", false),
+                              Attempt("07:10", "VR102", "000102", false),
+                              Attempt("07:30", "VR101", "000101", true),
+                              Attempt("07:40", "VR101", "000999", true)},
+                             {}, 0);
+    ASSERT_EQ(report.Units().size(), 3U);
+    EXPECT_EQ(report.Units()[0].deviceNumber, "VR101");
+    EXPECT_EQ(report.Units()[0].state, FinalState::DoneOnRetry);
+    EXPECT_EQ(report.Units()[0].First().timeMs, Ms("2026-12-13T07:05:00Z"));
+    EXPECT_EQ(report.Units()[1].deviceNumber, "VR102");
+    EXPECT_EQ(report.Units()[1].state, FinalState::DoneOnRetry);
+    // Another officer number is another unit.
+    EXPECT_EQ(report.Units()[2].officerNumber, "000999");
+    EXPECT_EQ(report.AttemptCount(), 5U);
+    EXPECT_EQ(report.FirstMs(), Ms("2026-12-13T07:05:00Z"));
+    EXPECT_EQ(report.LastMs(), Ms("2026-12-13T07:40:00Z"));
+}
+
+TEST(ShiftReportTest, AttemptsThatReadNoNumbersAreUnitsOfTheirOwn) {
+    const ShiftReport report({Attempt("07:05", "", "", false, "login refused"),
+                              Attempt("07:06", "", "", false, "login refused")},
+                             {}, 0);
+    ASSERT_EQ(report.Units().size(), 2U);
+    EXPECT_EQ(report.Count(FinalState::Failed), 2U);
+}
+
+TEST(ShiftReportTest, TakesTheRangeFromItsStartUpToItsEnd) {
+    const ShiftReport report({Attempt("05:59", "VR100", "000100", true),
+                              Attempt("06:00", "VR101", "000101", true),
+                              Attempt("13:59", "VR102", "000102", true),
+                              Attempt("14:00", "VR103", "000103", true)},
+                             {Ms("2026-12-13T06:00:00Z"), Ms("2026-12-13T14:00:00Z")}, 0);
+    ASSERT_EQ(report.Units().size(), 2U);
+    EXPECT_EQ(report.Units()[0].deviceNumber, "VR101");
+    EXPECT_EQ(report.Units()[1].deviceNumber, "VR102");
+    EXPECT_EQ(report.AttemptCount(), 2U);
+}
+
+TEST(ShiftReportTest, WithoutAttemptsHasNoTimeSpan) {
+    const ShiftReport report({Attempt("05:00", "VR100", "000100", true)}, {Ms("2026-12-13T06:00:00Z"), {}},
+                             0);
+    EXPECT_TRUE(report.Units().empty());
+    EXPECT_FALSE(report.FirstMs());
+    EXPECT_FALSE(report.LastMs());
+}
+
+TEST(ShiftReportTest, ExtraColumnsInTheOrderMetAndFromTheLatestAttempt) {
+    ReportRecord first = Attempt("07:00", "VR101", "000101", false);
+    first.extraColumns = {{"name", "A. Okafor"}, {"team", "North"}};
+    ReportRecord retry = Attempt("07:10", "VR101", "000101", true);
+    retry.extraColumns = {{"name", "Ada Okafor"}};
+    ReportRecord other = Attempt("07:20", "VR102", "000102", true);
+    other.extraColumns = {{"badge", "17"}, {"name", "Ben"}};
+    const ShiftReport report({first, retry, other}, {}, 0);
+    EXPECT_EQ(report.ExtraHeaders(), (std::vector<std::string>{"name", "team", "badge"}));
+    EXPECT_EQ(ShiftReport::ExtraText(report.Units()[0], "name"), "Ada Okafor");
+    EXPECT_EQ(ShiftReport::ExtraText(report.Units()[0], "team"), "North");
+    EXPECT_EQ(ShiftReport::ExtraText(report.Units()[0], "badge"), "");
+}
+
+TEST(ShiftReportTest, CountsTheMorningShiftPerFinalState) {
+    const ShiftReport report = reportsamples::MorningReport();
+    EXPECT_EQ(report.Units().size(), 8U);
+    EXPECT_EQ(report.Count(FinalState::Done), 5U);
+    EXPECT_EQ(report.Count(FinalState::DoneOnRetry), 1U);
+    EXPECT_EQ(report.Count(FinalState::Failed), 2U);
+    EXPECT_EQ(report.AttemptCount(), 9U);
+}
+
+}  // namespace
