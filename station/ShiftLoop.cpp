@@ -6,15 +6,12 @@
 
 #include <cerrno>
 #include <ctime>
-#include <ostream>
 
 #include "device/DeviceWatch.h"
-#include "provision/Console.h"
 #include "provision/Session.h"
-#include "station/LineFeed.h"
 #include "station/ShiftInputs.h"
 #include "station/ShiftListener.h"
-#include "station/StepTracker.h"
+#include "station/ShiftObserver.h"
 
 namespace {
 
@@ -44,7 +41,8 @@ std::vector<std::string> ExtrasOf(const Roster* roster, const std::string& devic
     return extras;
 }
 
-UnitOutcome OutcomeOf(const ApplyRun& run, ExitStatus status, const Roster* roster) {
+UnitOutcome OutcomeOf(const ApplyRun& run, ExitStatus status, const Roster* roster,
+                      const std::string& advice) {
     const nlohmann::json& record = run.Record();
     UnitOutcome outcome;
     outcome.verdict = run.AlreadyDone()            ? UnitOutcome::Verdict::CameBack
@@ -56,6 +54,7 @@ UnitOutcome OutcomeOf(const ApplyRun& run, ExitStatus status, const Roster* rost
     if (record.contains("roster")) outcome.rosterDevice = record["roster"].value("device_number", "");
     outcome.rosterExtras = ExtrasOf(roster, outcome.rosterDevice);
     outcome.reason = run.Reason();
+    outcome.advice = advice;
     outcome.time = LocalClockTime();
     outcome.clockBefore = Seconds(record, "clock_difference_before_s");
     outcome.clockAfter = Seconds(record, "clock_difference_after_s");
@@ -126,14 +125,10 @@ bool ShiftLoop::WaitForChange() {
 
 void ShiftLoop::ProvisionOne() {
     m_listener.UnitStarted(++m_units);
-    StepTracker steps(m_listener);
-    LineFeed feed([&steps](const std::string& line) { steps.Take(line); });
-    std::ostream out(&feed);
-    Console console(out, false);
+    ShiftObserver observer(m_listener);
     Session session;
-    ApplyRun run(session, m_request, m_inputs.Texts(), console, m_inputs.Audit());
+    ApplyRun run(session, m_request, m_inputs.Texts(), observer, m_inputs.Audit());
     const ExitStatus status = run.Run();
-    feed.Finish();
     if (status == ExitStatus::Done && !run.AlreadyDone()) m_done.insert(run.HeldNumbers());
-    m_listener.UnitFinished(OutcomeOf(run, status, m_inputs.ShiftRoster()));
+    m_listener.UnitFinished(OutcomeOf(run, status, m_inputs.ShiftRoster(), observer.Advice()));
 }

@@ -12,11 +12,6 @@ constexpr size_t kFixedSteps = 5;
 // A refused login retried with the new password: open and log in again.
 constexpr size_t kRetryLoginSteps = 2;
 constexpr std::string_view kIndent = "  ";
-constexpr std::string_view kStepMark = " ... ";
-// Between a step's name and the value it sends: "write gps = 1 (On) ... ok".
-constexpr std::string_view kValueMark = " = ";
-constexpr std::string_view kOk = "ok";
-constexpr std::string_view kFailed = "FAILED";
 constexpr std::string_view kRetryingLogin = "trying the new password";
 // The line that says what was read: "Recorder VR101-000001, firmware …, clock …".
 constexpr std::string_view kReadPrefix = "Recorder ";
@@ -46,7 +41,6 @@ StepTracker::StepTracker(ShiftListener& listener) : m_listener(listener), m_tota
 }
 
 void StepTracker::Take(const std::string& line) {
-    if (TakeStep(line)) return;
     if (StartsWith(line, kReadPrefix) && line.find(kReadMark) != std::string::npos) {
         m_listener.UnitRead(line.substr(kReadPrefix.size()));
         return;
@@ -62,23 +56,8 @@ void StepTracker::Take(const std::string& line) {
     m_inPlan = false;
 }
 
-bool StepTracker::TakeStep(const std::string& line) {
-    if (!StartsWith(line, kIndent)) return false;
-    const size_t mark = line.find(kStepMark);
-    if (mark == std::string::npos) return false;
-    const std::string_view result = std::string_view(line).substr(mark + kStepMark.size());
-    const std::string named = line.substr(kIndent.size(), mark - kIndent.size());
-    const std::string name = named.substr(0, named.find(kValueMark));
-    if (result == kOk) {
-        m_listener.StepFinished(name, true, "");
-        return true;
-    }
-    if (!StartsWith(result, kFailed)) return false;
-    std::string detail(result.substr(kFailed.size()));
-    if (StartsWith(detail, " (") && detail.back() == ')') detail = detail.substr(2, detail.size() - 3);
-    m_listener.StepFinished(name, false, detail);
+void StepTracker::StepFinished(const std::string& detail) {
     if (detail.find(kRetryingLogin) != std::string::npos) Plan(m_total + kRetryLoginSteps);
-    return true;
 }
 
 void StepTracker::TakePlanLine(const std::string& line) {

@@ -5,18 +5,19 @@
 
 class ShiftListener;
 
-// Follows what the engine prints for one unit and tells the listener each step
-// as it ends and how many steps the unit takes: open, login and read, then one
-// step for each planned change, then read back and compare.
+// Counts the steps one unit takes from what the engine says of it, and tells
+// the listener: open, login and read, then one step for each planned change,
+// then read back and compare. Passes on the line that says what was read.
 class StepTracker {
 public:
     explicit StepTracker(ShiftListener& listener);
 
-    // One printed line, without its line break.
+    // One of the engine's lines.
     void Take(const std::string& line);
+    // A step ended; detail says why when it failed.
+    void StepFinished(const std::string& detail);
 
 private:
-    bool TakeStep(const std::string& line);
     void TakePlanLine(const std::string& line);
     void Plan(size_t steps);
 

@@ -55,6 +55,8 @@ std::string UnitAdvice::Reason(const UnitOutcome& outcome) {
 
 std::string UnitAdvice::WhatToDo(const UnitOutcome& outcome) {
     if (outcome.verdict != UnitOutcome::Verdict::Failed) return "Unplug it.";
+    // The engine's words, the same as velmora-provision prints.
+    if (!outcome.advice.empty()) return outcome.advice;
     for (const Advice& advice : kFailedAdvice) {
         if (advice.status == outcome.status) return advice.whatToDo;
     }

@@ -21,6 +21,8 @@ struct UnitOutcome {
     // The roster row's other columns, in the roster's order.
     std::vector<std::string> rosterExtras;
     std::string reason;
+    // What the engine advises doing with a unit that failed; empty when nothing.
+    std::string advice;
     // Local time the unit ended, "HH:MM:SS".
     std::string time;
     // The recorder's clock against the reference, in seconds, before and after.

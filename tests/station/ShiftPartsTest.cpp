@@ -38,41 +38,41 @@ public:
 
 struct TrackerCase {
     const char* name;
-    std::vector<std::string> lines;
-    std::vector<std::string> said;  // after the first "planned 5"
+    std::vector<std::string> lines;  // "!detail": a step ended with that detail
+    std::vector<std::string> said;   // after the first "planned 5"
 };
 
 const TrackerCase kTrackerCases[] = {
-    {"StepsAndTheirResults",
-     {"  open ... ok", "  login ... FAILED (the recorder refused it)"},
-     {"ok open", "failed login / the recorder refused it"}},
     {"PlanAddsAStepForEachChange",
      {"Changes:", "  resolution: 0 (2304x1296 30fps) -> 2 (1280x720 60fps)",
-      "  numbers: VR001-000001 -> VR101-000101", "  clock: set to the time in UTC+1", "  password: changed",
-      "  write resolution ... ok"},
-     {"planned 6", "planned 7", "planned 8", "planned 11", "ok write resolution"}},
+      "  numbers: VR001-000001 -> VR101-000101", "  clock: set to the time in UTC+1", "  password: changed"},
+     {"planned 6", "planned 7", "planned 8", "planned 11"}},
     {"PasswordAlreadyNewAddsNothing", {"Changes:", "  password: already the new one"}, {"planned 5"}},
-    {"NoChangesPlanNothing", {"No changes.", "  read back ... ok"}, {"ok read back"}},
-    {"RetriedLoginAddsItsSteps",
-     {"  login ... FAILED (the recorder refused it; trying the new password)"},
-     {"failed login / the recorder refused it; trying the new password", "planned 7"}},
+    {"NoChangesPlanNothing", {"No changes."}, {}},
+    {"RetriedLoginAddsItsSteps", {"!the recorder refused it; trying the new password"}, {"planned 7"}},
+    {"AFailedStepAddsNothing", {"!the recorder refused it"}, {}},
     {"WhatWasReadIsPassedOn",
      {"Recorder VR101-000001, firmware VR-1.0.1, clock -3 s from UTC+1"},
      {"read VR101-000001, firmware VR-1.0.1, clock -3 s from UTC+1"}},
     {"IndentedLinesAfterThePlanAreNoChanges",
      {"Changes:", "  gps: 0 -> 1", "Something else", "  gps: 0 -> 1"},
      {"planned 6"}},
-    {"AStepNamedLikeAResultIsNotTakenForOne", {"  open ... okay"}, {}},
 };
 
 class StepTrackerTest : public ::testing::TestWithParam<TrackerCase> {};
 
-TEST_P(StepTrackerTest, TellsStepsAndPlan) {
+TEST_P(StepTrackerTest, CountsTheSteps) {
     ListenerLog log;
     StepTracker tracker(log);
     ASSERT_EQ(log.said, std::vector<std::string>{"planned 5"});
     log.said.clear();
-    for (const std::string& line : GetParam().lines) tracker.Take(line);
+    for (const std::string& line : GetParam().lines) {
+        if (line[0] == '!') {
+            tracker.StepFinished(line.substr(1));
+        } else {
+            tracker.Take(line);
+        }
+    }
     EXPECT_EQ(log.said, GetParam().said);
 }
 
@@ -213,18 +213,24 @@ struct AdviceCase {
     Verdict verdict;
     ExitStatus status;
     std::string reason;
-    std::string said;  // headline, reason and what to do
+    std::string advice;  // the engine's
+    std::string said;    // headline, reason and what to do
 };
 
 const AdviceCase kAdviceCases[] = {
-    {"Done", Verdict::Done, ExitStatus::Done, "",
+    {"Done", Verdict::Done, ExitStatus::Done, "", "",
      "OK | Recorder VR101 is provisioned and verified. | Unplug it."},
-    {"WrongPassword", Verdict::Failed, ExitStatus::LoginRefused, "login: the recorder refused it",
+    {"TheEnginesAdvice", Verdict::Failed, ExitStatus::Refused, "store numbers: the recorder refused it",
+     "Only partly set up: plug it in again to retry, or set it aside.",
+     "FAILED | Store numbers: the recorder refused it. | Only partly set up: plug it in again to retry, or set it "
+     "aside."},
+    {"WrongPasswordWithoutTheEnginesAdvice", Verdict::Failed, ExitStatus::LoginRefused,
+     "login: the recorder refused it", "",
      "FAILED | Login: the recorder refused it. | Wrong password: set this unit aside for whoever knows its "
      "password, or end the shift and enter the right one."},
-    {"Lost", Verdict::Failed, ExitStatus::NoRecorder, "read back: the recorder was lost",
+    {"Lost", Verdict::Failed, ExitStatus::NoRecorder, "read back: the recorder was lost", "",
      "FAILED | Read back: the recorder was lost. | The unit is only partly set up: plug it in again to retry."},
-    {"CameBack", Verdict::CameBack, ExitStatus::Done, "",
+    {"CameBack", Verdict::CameBack, ExitStatus::Done, "", "",
      "ALREADY DONE | Recorder VR101 was done earlier in this shift; nothing was written. | Unplug it."},
 };
 
@@ -235,6 +241,7 @@ TEST_P(UnitAdviceTest, SaysWhatHappenedAndWhatToDo) {
     UnitOutcome outcome = Outcome(c.verdict, "VR101", "VR101");
     outcome.status = c.status;
     outcome.reason = c.reason;
+    outcome.advice = c.advice;
     EXPECT_EQ(UnitAdvice::Headline(outcome) + " | " + UnitAdvice::Reason(outcome) + " | " +
                   UnitAdvice::WhatToDo(outcome),
               c.said);

@@ -184,9 +184,10 @@ TEST_F(StationWindowTest, ShowsEachStepOfTheUnitWithItsProgress) {
     QStringList steps;
     for (int row = 0; row < Run().Steps().count(); ++row) steps << Run().Steps().item(row)->text();
     EXPECT_EQ(steps, (QStringList{QStringLiteral("\u2714 open"), QStringLiteral("\u2714 login"),
-                                  QStringLiteral("\u2714 read"), QStringLiteral("\u2714 write resolution"),
-                                  QStringLiteral("\u2714 store numbers"), QStringLiteral("\u2714 read back"),
-                                  QStringLiteral("\u2714 compare")}));
+                                  QStringLiteral("\u2714 read"),
+                                  QStringLiteral("\u2714 write resolution: 2 (1280x720 60fps)"),
+                                  QStringLiteral("\u2714 store numbers: VR101-000101"),
+                                  QStringLiteral("\u2714 read back"), QStringLiteral("\u2714 compare")}));
     EXPECT_EQ(Run().Progress().maximum(), steps.size()) << "the plan counted every step";
     EXPECT_EQ(Run().Progress().value(), Run().Progress().maximum());
 }
