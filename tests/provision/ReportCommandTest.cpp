@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,13 @@ protected:
     // velmora-provision report in Berlin's zone, where 2026-12-13 starts at 2026-12-12T23:00Z.
     Run Report(const std::vector<std::string>& args, const std::string& fakeNow = "") const {
         std::vector<std::string> words{"/usr/bin/env", "TZ=Europe/Berlin"};
-        if (!fakeNow.empty()) words.insert(words.end(), {"/usr/bin/faketime", fakeNow});
+        if (!fakeNow.empty()) {
+            // faketime's library is loaded before the sanitizer's runtime, which
+            // the sanitizer would otherwise refuse.
+            const char* asan = std::getenv("ASAN_OPTIONS");
+            words.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+            words.insert(words.end(), {"/usr/bin/faketime", fakeNow});
+        }
         const std::vector<std::string> program = ProgramWords({"report"});
         words.insert(words.end(), program.begin(), program.end());
         words.insert(words.end(), args.begin(), args.end());
