@@ -58,6 +58,18 @@ void OnProgress(j_common_ptr cinfo) {
     }
 }
 
+// Printing inks to light. With Adobe's marker the file holds every ink inverted
+// (255 = no ink), as Photoshop writes CMYK and YCCK; without it 0 = no ink.
+void InksToRgb(const unsigned char* inks, unsigned char* rgb, size_t width, bool inverted) {
+    for (size_t x = 0; x < width; ++x, inks += 4, rgb += 3) {
+        const int black = inverted ? inks[3] : 255 - inks[3];
+        for (size_t c = 0; c < 3; ++c) {
+            const int light = inverted ? inks[c] : 255 - inks[c];
+            rgb[c] = static_cast<unsigned char>((light * black + 127) / 255);
+        }
+    }
+}
+
 // Feeds libjpeg from a file descriptor, at most a given number of bytes.
 struct FileSource {
     static constexpr size_t kBufferBytes = 64 * 1024;
@@ -133,6 +145,8 @@ private:
     ProgressMonitor m_progress;
     jpeg_decompress_struct m_cinfo{};
     bool m_created = false;
+    // One row of inks of a CMYK or YCCK file, converted to RGB as it is read.
+    std::vector<unsigned char> m_inkRow;
 };
 
 Outcome Session::Run(SourceSetup setup, void* input, PixelSize target, JpegDecoder::Result& result) {
@@ -154,15 +168,21 @@ Outcome Session::Decode(PixelSize target, JpegDecoder::Result& result) {
     }
     m_cinfo.scale_num = static_cast<unsigned>(JpegDecoder::ScaleNumerator(declared, target));
     m_cinfo.scale_denom = 8;
-    m_cinfo.out_color_space = JCS_RGB;
+    // libjpeg converts CMYK and YCCK only to CMYK; the inks become RGB here.
+    const bool inks = m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK;
+    m_cinfo.out_color_space = inks ? JCS_CMYK : JCS_RGB;
     jpeg_calc_output_dimensions(&m_cinfo);
-    const size_t stride = (static_cast<size_t>(m_cinfo.output_width) * 3 + 3) & ~size_t{3};
+    const size_t width = m_cinfo.output_width;
+    const size_t stride = (width * 3 + 3) & ~size_t{3};
     if (stride * m_cinfo.output_height > m_limits.maxOutputBytes) return Outcome::TooLarge;
     result.rgb.resize(stride * m_cinfo.output_height);
+    if (inks) m_inkRow.resize(width * 4);
     jpeg_start_decompress(&m_cinfo);
     while (m_cinfo.output_scanline < m_cinfo.output_height) {
-        JSAMPROW row = result.rgb.data() + stride * m_cinfo.output_scanline;
+        unsigned char* rgb = result.rgb.data() + stride * m_cinfo.output_scanline;
+        JSAMPROW row = inks ? m_inkRow.data() : rgb;
         jpeg_read_scanlines(&m_cinfo, &row, 1);
+        if (inks) InksToRgb(m_inkRow.data(), rgb, width, m_cinfo.saw_Adobe_marker);
     }
     // Whatever follows the picture's last row (markers, further scans, a
     // camera's trailer) is not read: the picture is complete.

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cstdlib>
 
 #include "picture/JpegDecoder.h"
 #include "tests/picture/samples/JpegSamples.h"
+#include "tests/support/CaseName.h"
 
 namespace {
+
+using testsupport::PrintTo;
 
 using Outcome = JpegDecoder::Outcome;
 
@@ -14,9 +19,22 @@ JpegDecoder::Result Decode(const std::string& bytes, PixelSize target = {1000, 1
     return JpegDecoder::FromBytes(bytes, target, limits);
 }
 
+const unsigned char* Pixel(const JpegDecoder::Result& r, int x, int y) {
+    return r.rgb.data() + r.stride * static_cast<size_t>(y) + 3 * static_cast<size_t>(x);
+}
+
 bool IsRed(const JpegDecoder::Result& r, int x, int y) {
-    const unsigned char* p = r.rgb.data() + r.stride * static_cast<size_t>(y) + 3 * static_cast<size_t>(x);
+    const unsigned char* p = Pixel(r, x, y);
     return p[0] > 200 && p[2] < 60;
+}
+
+// Every channel within 60 of the wanted value (JPEG's loss stays far below it).
+bool Shows(const JpegDecoder::Result& r, int x, int y, std::array<int, 3> rgb) {
+    const unsigned char* p = Pixel(r, x, y);
+    for (size_t c = 0; c < 3; ++c) {
+        if (std::abs(p[c] - rgb[c]) > 60) return false;
+    }
+    return true;
 }
 
 TEST(JpegDecoderTest, ScaleIsTheSmallestThatCoversTheTarget) {
@@ -48,6 +66,30 @@ TEST(JpegDecoderTest, DecodesStraightAtTheScaledSize) {
     EXPECT_TRUE(IsRed(r, 10, 10));
     EXPECT_FALSE(IsRed(r, 390, 10));
 }
+
+// Print workflows write their pictures in inks; each form comes out in the
+// picture's own colours, not inverted, not empty.
+struct InkCase {
+    const char* name;
+    JpegSamples::InkForm form;
+};
+
+class JpegInkDecode : public ::testing::TestWithParam<InkCase> {};
+
+TEST_P(JpegInkDecode, ShowsThePictureInItsColours) {
+    const std::string jpeg = JpegSamples::InkHalves({.width = 160, .height = 40}, GetParam().form);
+    const JpegDecoder::Result r = Decode(jpeg, {160, 40});
+    ASSERT_EQ(r.outcome, Outcome::Decoded);
+    EXPECT_EQ(r.size, (PixelSize{160, 40}));
+    EXPECT_TRUE(Shows(r, 10, 20, {255, 0, 0}));
+    EXPECT_TRUE(Shows(r, 150, 20, {0, 0, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, JpegInkDecode,
+                         ::testing::Values(InkCase{"PlainCmyk", JpegSamples::InkForm::Cmyk},
+                                           InkCase{"AdobeInvertedCmyk", JpegSamples::InkForm::AdobeCmyk},
+                                           InkCase{"AdobeYcck", JpegSamples::InkForm::AdobeYcck}),
+                         ::testing::PrintToStringParamName());
 
 TEST(JpegDecoderTest, OutcomesOfDamagedAndHostileFiles) {
     const std::string baseline = JpegSamples::Halves({});

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -16,6 +17,7 @@ unsigned char Clamp(int value) {
     return static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
+// Left half red, right half blue, with the noise added to every channel.
 void FillRow(std::vector<unsigned char>& row, int width, int noise, unsigned& seed) {
     for (int x = 0; x < width; ++x) {
         int jitter = 0;
@@ -31,9 +33,28 @@ void FillRow(std::vector<unsigned char>& row, int width, int noise, unsigned& se
     }
 }
 
-}  // namespace
+// Red is magenta and yellow ink, blue cyan and magenta; black stays unused.
+void FillInkRow(std::vector<unsigned char>& row, int width, bool inverted) {
+    for (int x = 0; x < width; ++x) {
+        const bool left = x < width / 2;
+        const unsigned char inks[4] = {static_cast<unsigned char>(left ? 0 : 255), 255,
+                                       static_cast<unsigned char>(left ? 255 : 0), 0};
+        for (std::size_t c = 0; c < 4; ++c)
+            row[static_cast<std::size_t>(4 * x) + c] =
+                inverted ? static_cast<unsigned char>(255 - inks[c]) : inks[c];
+    }
+}
 
-std::string JpegSamples::Halves(const Options& options) {
+// The colour spaces of one sample: what the rows hold and what the file stores.
+struct Colours {
+    int components;
+    J_COLOR_SPACE input;
+    J_COLOR_SPACE stored;
+    bool adobeMarker;
+};
+
+std::string Encode(const JpegSamples::Options& options, const Colours& colours,
+                   const std::function<void(std::vector<unsigned char>&)>& fillRow) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
     cinfo.err = jpeg_std_error(&errors);
@@ -43,16 +64,18 @@ std::string JpegSamples::Halves(const Options& options) {
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(options.width);
     cinfo.image_height = static_cast<JDIMENSION>(options.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = colours.components;
+    cinfo.in_color_space = colours.input;
     jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, colours.stored);
+    cinfo.write_Adobe_marker = colours.adobeMarker ? TRUE : FALSE;
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     if (options.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
-    std::vector<unsigned char> row(static_cast<size_t>(options.width) * 3);
-    unsigned seed = 12345;
+    std::vector<unsigned char> row(static_cast<size_t>(options.width) *
+                                   static_cast<size_t>(colours.components));
     while (cinfo.next_scanline < cinfo.image_height) {
-        FillRow(row, options.width, options.noise, seed);
+        fillRow(row);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -61,6 +84,21 @@ std::string JpegSamples::Halves(const Options& options) {
     std::string bytes(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     return bytes;
+}
+
+}  // namespace
+
+std::string JpegSamples::Halves(const Options& options) {
+    unsigned seed = 12345;
+    return Encode(options, {3, JCS_RGB, JCS_YCbCr, false},
+                  [&](std::vector<unsigned char>& row) { FillRow(row, options.width, options.noise, seed); });
+}
+
+std::string JpegSamples::InkHalves(const Options& options, InkForm form) {
+    const bool adobe = form != InkForm::Cmyk;
+    const Colours colours{4, JCS_CMYK, form == InkForm::AdobeYcck ? JCS_YCCK : JCS_CMYK, adobe};
+    return Encode(options, colours,
+                  [&](std::vector<unsigned char>& row) { FillInkRow(row, options.width, adobe); });
 }
 
 std::string JpegSamples::WithRepeatedLastScan(const std::string& progressive, int times) {

@@ -16,8 +16,14 @@ public:
         int noise = 0;
     };
 
+    // How a print workflow stores the inks: plain CMYK, or with Adobe's marker,
+    // which says the inks are stored inverted (255 = no ink), as CMYK or as YCCK.
+    enum class InkForm { Cmyk, AdobeCmyk, AdobeYcck };
+
     // Left half red, right half blue.
     static std::string Halves(const Options& options);
+    // The same picture in printing inks.
+    static std::string InkHalves(const Options& options, InkForm form);
     // A progressive file whose last scan is repeated `times` more times.
     static std::string WithRepeatedLastScan(const std::string& progressive, int times);
     // The file with its frame header declaring another size.
