@@ -26,8 +26,15 @@ std::string CWinApp::ProgramName(const char* argv0) {
 }
 
 int CWinApp::Run(int argc, char** argv) {
-    m_appName = ProgramName(argc > 0 ? argv[0] : nullptr);
-    GuardedApplication application(argc, argv);
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    m_appName = ProgramName(argv0);
+    // The program reads no command line: the toolkit gets the program's name
+    // alone, so that options such as -platform or -reverse change nothing (its
+    // environment variables still apply).
+    std::string programName = argv0 && *argv0 ? argv0 : m_appName;
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {programName.data(), nullptr};
+    GuardedApplication application(toolkitArgc, toolkitArgv);
     QApplication::setApplicationName(QString::fromStdString(m_appName));
     QApplication::setQuitOnLastWindowClosed(false);
     // Texts are converted with the code set of the environment's locale.

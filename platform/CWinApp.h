@@ -13,7 +13,8 @@ public:
     CWinApp(const CWinApp&) = delete;
     CWinApp& operator=(const CWinApp&) = delete;
 
-    // Returns the process's exit code.
+    // Returns the process's exit code. Of the command line only the program's
+    // name is used; the rest is ignored.
     int Run(int argc, char** argv);
     // The executable's file name without its extension: it names the single-instance lock.
     const std::string& AppName() const { return m_appName; }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -22,6 +23,8 @@
 #include "lang/CLangIni.h"
 #include "lang/ProfileFile.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -47,11 +50,9 @@ protected:
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        std::error_code ignored;
-        fs::remove_all(m_root, ignored);
     }
 
-    pid_t Start(const fs::path& exe, const fs::path& workDir) {
+    pid_t Start(const fs::path& exe, const fs::path& workDir, std::vector<std::string> args = {}) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (m_withRuntimeFolder) {
@@ -64,7 +65,10 @@ protected:
             ::setenv("VELMORA_RECORDER_DIR", (m_root / "recorder").c_str(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             if (::chdir(workDir.c_str()) != 0) ::_exit(127);
-            ::execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+            for (std::string& arg : args) argv.push_back(arg.data());
+            argv.push_back(nullptr);
+            ::execv(exe.c_str(), argv.data());
             ::_exit(127);
         }
         m_children.push_back(pid);
@@ -165,6 +169,43 @@ TEST_F(AppTest, LockIsNamedAfterTheProgramFileWithoutItsExtension) {
     EXPECT_TRUE(Running(first));
     EXPECT_TRUE(Running(second));
     fs::remove(withExtension);
+}
+
+// The tool reads no command line: the toolkit's own options, a platform that does
+// not exist and a reversed layout, neither stop it nor reach the toolkit.
+TEST_F(AppTest, ToolkitOptionsOnTheCommandLineChangeNothing) {
+    const pid_t tool = Start(VELMORA_EXE, m_root / "work", {"-platform", "nosuchplatform", "-reverse"});
+    EXPECT_TRUE(WaitUntilServing("velmora"));
+    EXPECT_TRUE(Running(tool));
+}
+
+// What the toolkit made of a command line, seen from inside the program.
+class ToolkitView : public CWinApp {
+public:
+    QStringList arguments;
+    QString platform;
+    Qt::LayoutDirection direction = Qt::RightToLeft;
+
+protected:
+    bool InitInstance() override {
+        arguments = QApplication::arguments();
+        platform = QGuiApplication::platformName();
+        direction = QGuiApplication::layoutDirection();
+        return false;
+    }
+};
+
+TEST(ToolkitCommandLine, SeesOnlyTheProgramNameAndTheEnvironment) {
+    const pid_t child = ChildProcess::Spawn([] {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        char name[] = "velmora", platform[] = "-platform", minimal[] = "minimal", reverse[] = "-reverse";
+        char* argv[] = {name, platform, minimal, reverse, nullptr};
+        ToolkitView app;
+        app.Run(4, argv);
+        return app.arguments == QStringList{QStringLiteral("velmora")} &&
+               app.platform == QStringLiteral("offscreen") && app.direction == Qt::LeftToRight;
+    });
+    EXPECT_TRUE(ChildProcess::Succeeded(child));
 }
 
 TEST(ProgramName, IsTheRunningProgramFileNotArgvZero) {
