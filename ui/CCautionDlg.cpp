@@ -1,6 +1,7 @@
 #include "ui/CCautionDlg.h"
 
 #include "lang/AnsiCodePage.h"
+#include "platform/ImproperArgument.h"
 
 namespace {
 
@@ -51,9 +52,10 @@ void CCautionDlg::LayoutButtons(bool showCancel) {
     SetWindowText(m_strTitle);
     SetDlgItemText(ids::caution::kMessage, m_strMessage);
     // A language without both button texts is an improper argument: the prompt
-    // then opens with the template's buttons.
-    SetDlgItemText(IDOK, m_arrButtonText.at(0));
-    SetDlgItemText(IDCANCEL, m_arrButtonText.at(1));
+    // then opens with both buttons as the template has them, captions and places.
+    if (m_arrButtonText.size() < 2) throw ImproperArgument("the language lacks a button text");
+    SetDlgItemText(IDOK, m_arrButtonText[0]);
+    SetDlgItemText(IDCANCEL, m_arrButtonText[1]);
     ShowDlgItem(IDOK, true);
     const Rect client = GetClientRect();
     const int top = client.bottom - kButtonRise;

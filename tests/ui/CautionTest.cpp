@@ -1,17 +1,24 @@
 #include <QImage>
+#include <QWidget>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "lang/CLangIni.h"
 #include "platform/MessageBox.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/UiTestEnv.h"
 #include "ui/CCautionDlg.h"
 
 namespace {
 
+using testsupport::PrintTo;
+
 class CautionTest : public UiTest {
 protected:
     // Shows one prompt and answers it; returns ShowCaution's result.
     bool Show(bool showCancel, Answer answer, SeenPrompt* seen = nullptr) {
-        CLangIni lang;
+        CLangIni lang = CLangIni::Load();
         CCautionDlg prompt;
         PromptDriver driver({answer});
         const bool result = prompt.ShowCaution(u"Caption", u"Message", lang, showCancel);
@@ -81,11 +88,38 @@ TEST_F(CautionTest, OneObjectShowsCancelThenHidesIt) {
     EXPECT_EQ(driver.Seen()[1].message, u"Second");
 }
 
-TEST_F(CautionTest, LanguageWithoutButtonTextsShowsErrorThenTemplateButtons) {
+// A table that ends before both button texts: the error box, then the prompt
+// with its caption and message and both buttons as the template has them.
+struct ShortTableCase {
+    const char* name;
+    // Replacements in the demo file that end every table early.
+    std::vector<std::pair<std::string, std::string>> edits;
+};
+
+class CautionShortTable : public CautionTest, public ::testing::WithParamInterface<ShortTableCase> {
+protected:
+    // A button's place in a prompt that nothing has laid out.
+    static Rect TemplatePlace(int id) {
+        CDialogEx plain(CCautionDlg::kTemplateId);
+        EXPECT_TRUE(plain.Create(nullptr));
+        const QWidget* button = plain.DlgItemWidget(id);
+        const Rect place{button->x(), button->y(), button->x() + button->width(),
+                         button->y() + button->height()};
+        plain.DestroyWindow();
+        return place;
+    }
+};
+
+TEST_P(CautionShortTable, ShowsErrorThenTemplateButtons) {
     std::string content = ReadLangFile();
-    content.replace(content.find("115=Cancel"), 10, "115=end");
+    for (const auto& [from, to] : GetParam().edits) {
+        for (size_t at = content.find(from); at != std::string::npos; at = content.find(from, at + to.size()))
+            content.replace(at, from.size(), to);
+    }
     WriteLangFile(content);
-    CLangIni lang;
+    const Rect okPlace = TemplatePlace(IDOK);
+    const Rect cancelPlace = TemplatePlace(IDCANCEL);
+    CLangIni lang = CLangIni::Load();
     CCautionDlg prompt;
     PromptDriver driver;
     EXPECT_TRUE(prompt.ShowCaution(u"Caption", u"Message", lang, false));
@@ -98,6 +132,17 @@ TEST_F(CautionTest, LanguageWithoutButtonTextsShowsErrorThenTemplateButtons) {
     EXPECT_EQ(shown.okText, u"OK");
     EXPECT_EQ(shown.cancelText, u"Cancel");
     EXPECT_TRUE(shown.cancelVisible);
+    EXPECT_EQ(shown.ok, okPlace);
+    EXPECT_EQ(shown.cancel, cancelPlace);
 }
+
+const ShortTableCase kShortTables[] = {
+    {"EndsAt115", {{"115=Cancel", "115=end"}}},
+    {"EndsAt115WithItsOwnOkText", {{"114=OK", "114=Yes"}, {"115=Cancel", "115=end"}}},
+    {"EndsAt114", {{"114=OK", "114=end"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, CautionShortTable, ::testing::ValuesIn(kShortTables),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace
