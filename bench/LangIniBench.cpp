@@ -53,7 +53,7 @@ void InFolder(const fs::path& folder) { fs::current_path(folder); }
 void BM_LangIniLoad_Full(benchmark::State& state) {
     InFolder(MakeFullFile());
     for (auto _ : state) {
-        CLangIni lang;
+        CLangIni lang = CLangIni::Load();
         benchmark::DoNotOptimize(lang.LangTexts().data());
     }
 }
@@ -62,7 +62,7 @@ BENCHMARK(BM_LangIniLoad_Full)->Unit(benchmark::kMicrosecond);
 void BM_LangIniLoad_Demo(benchmark::State& state) {
     InFolder(DemoFolder());
     for (auto _ : state) {
-        CLangIni lang;
+        CLangIni lang = CLangIni::Load();
         benchmark::DoNotOptimize(lang.LangTexts().data());
     }
 }
@@ -72,7 +72,7 @@ BENCHMARK(BM_LangIniLoad_Demo)->Unit(benchmark::kMicrosecond);
 // window does three times while it opens.
 void ReadLangSelUnchanged(benchmark::State& state, const fs::path& folder) {
     InFolder(folder);
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     for (auto _ : state) benchmark::DoNotOptimize(lang.ReadLangSel());
 }
 
@@ -144,7 +144,7 @@ fs::path MakeBlankLinesFile(size_t megabytes) {
 void BlankLines(benchmark::State& state, size_t megabytes, bool write) {
     const fs::path folder = MakeBlankLinesFile(megabytes);
     InFolder(folder);
-    CLangIni loaded;
+    CLangIni loaded = CLangIni::Load();
     int selection = 0;
     long peakKb = 0;
     for (auto _ : state) {
@@ -155,7 +155,7 @@ void BlankLines(benchmark::State& state, size_t megabytes, bool write) {
             selection = 1 - selection;
             loaded.SaveLangSel(selection);
         } else {
-            CLangIni lang;
+            CLangIni lang = CLangIni::Load();
             benchmark::DoNotOptimize(lang.LangTexts().data());
         }
         state.PauseTiming();

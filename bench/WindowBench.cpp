@@ -60,7 +60,7 @@ private:
 template <typename Dialog>
 void SetLangIniOf(benchmark::State& state) {
     BenchWorkspace workspace;
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     Dialog dialog;
     for (auto _ : state) {
         dialog.SetLangIni(lang);
@@ -78,7 +78,7 @@ BENCHMARK(BM_Caution_SetLangIni)->Unit(benchmark::kMicrosecond);
 template <typename Dialog>
 void RefreshTextsOf(benchmark::State& state) {
     BenchWorkspace workspace;
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     Dialog dialog;
     dialog.SetLangIni(lang);
     dialog.Create(nullptr);
@@ -114,7 +114,7 @@ BENCHMARK(BM_Login_LanguageChange)->Unit(benchmark::kMicrosecond);
 // end are outside the time.
 void BM_Caution_ShowCaution_ToShown(benchmark::State& state) {
     BenchWorkspace workspace;
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     PromptAnswerer prompts;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -130,7 +130,7 @@ BENCHMARK(BM_Caution_ShowCaution_ToShown)->Unit(benchmark::kMicrosecond)->UseMan
 // The same, up to the return of ShowCaution once OK is pressed and the window is gone.
 void BM_Caution_ShowCaution_RoundTrip(benchmark::State& state) {
     BenchWorkspace workspace;
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     PromptAnswerer prompts;
     for (auto _ : state) {
         CCautionDlg prompt;

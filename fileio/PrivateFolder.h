@@ -8,12 +8,12 @@
 // sticky, like /tmp, where nobody may move another's entries).
 class PrivateFolder {
 public:
-    // Creates path and its missing parents (mode 0700), then checks it. Empty
-    // when the folder may be used; otherwise why not, naming the folder.
-    static std::string Prepare(const std::string& path);
-    static std::string Check(const std::string& path);
+    // Creates path and its missing parents (mode 0700), then checks it. True
+    // when the folder may be used; otherwise problem says why not, naming the folder.
+    static bool Prepare(const std::string& path, std::string& problem);
+    static bool Check(const std::string& path, std::string& problem);
 
 private:
     static bool MakeDirs(const std::string& path);
-    static std::string CheckAncestors(const std::string& path);
+    static bool CheckAncestors(const std::string& path, std::string& problem);
 };

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <new>
@@ -30,7 +29,6 @@ constexpr const char16_t* kParamSections[CLangIni::kParamSectionCount] = {
     u"Param_Loop_record", u"Param_Video_Codec_format", u"Param_Pre_recording",
 };
 
-// Room for far more tables than the 20 ever used, so appending never moves them.
 constexpr size_t kReservedTables = 512;
 
 CLangIni::FileErrorHandler& FileErrorHandlerSlot() {
@@ -87,19 +85,40 @@ const CLangIni::CountMember CLangIni::kParamCounts[kParamSectionCount] = {
     &CLangIni::m_nLoopRecordNum,  &CLangIni::m_nVideoCodecFormatNum, &CLangIni::m_nPreRecordingNum,
 };
 
-CLangIni::CLangIni() {
-    m_vecLangText.reserve(kReservedTables);
+std::vector<TextMap> CLangIni::ReservedTables() {
+    std::vector<TextMap> tables;
+    tables.reserve(kReservedTables);
+    return tables;
+}
+
+CLangIni CLangIni::Load() {
+    CLangIni lang;
     std::string path;
     GetIniPath(path);
-    m_nLoadState = CheckIniFile() ? LoadFile(path) : LoadState::FileMissing;
-    if (m_nLoadState != LoadState::Loaded) ReportFileError(ErrorMessage(m_nLoadState, path));
+    lang.m_nLoadState = Check(path);
+    if (lang.m_nLoadState == LoadState::Loaded) lang.m_nLoadState = lang.LoadFile(path);
+    if (lang.m_nLoadState != LoadState::Loaded) ReportFileError(ErrorMessage(lang.m_nLoadState, path));
+    return lang;
+}
+
+CLangIni::LoadState CLangIni::CheckFile() {
+    std::string path;
+    GetIniPath(path);
+    const LoadState state = Check(path);
+    if (state != LoadState::Loaded) ReportFileError(ErrorMessage(state, path));
+    return state;
+}
+
+CLangIni::LoadState CLangIni::Check(const std::string& path) {
+    if (!CheckIniFile()) return LoadState::FileMissing;
+    return FileSize(path) > ProfileFile::kMaxFileBytes ? LoadState::FileTooLarge : LoadState::Loaded;
 }
 
 CLangIni::LoadState CLangIni::LoadFile(const std::string& path) {
     try {
         const ProfileFile file = ProfileFile::Load(path);
         if (file.GetStatus() == ProfileFile::Status::TooLarge) return LoadState::FileTooLarge;
-        Load(file);
+        Parse(file);
         return LoadState::Loaded;
     } catch (const std::bad_alloc&) {
         // What was loaded so far is given back before the message is built.
@@ -126,13 +145,10 @@ std::u16string CLangIni::ErrorMessage(LoadState state, const std::string& path) 
     return kMissingFileText;
 }
 
-CLangIni::CLangIni(const std::string& path) {
-    m_vecLangText.reserve(kReservedTables);
-    Load(ProfileFile::Load(path));
-}
+CLangIni::CLangIni(const std::string& path) { Parse(ProfileFile::Load(path)); }
 
 // The names, the selection and the counts in one pass over the file, the tables in a second.
-void CLangIni::Load(const ProfileFile& file) {
+void CLangIni::Parse(const ProfileFile& file) {
     std::vector<ProfileFile::KeyName> keys = LangTypeKeys();
     keys.push_back({kLangSelSection, kLangSelKey});
     const std::vector<ProfileFile::KeyName> counts = ItemNumKeys();
@@ -268,7 +284,6 @@ void CLangIni::ReportFileError(const std::u16string& message) {
         return;
     }
     std::cerr << AnsiCodePage::FromWide(message) << std::endl;
-    std::exit(-1);
 }
 
 int CLangIni::ItemCount(int row) const {

@@ -21,15 +21,24 @@ public:
     static constexpr int kMaxLanguages = 20;
     static constexpr int kMaxTexts = 300;
 
-    // Loads the whole file. When the file is missing, larger than
-    // ProfileFile::kMaxFileBytes, or more than the memory left can hold, the
-    // file-error handler runs with a message saying so (by default it prints the
-    // message and ends the process with -1); if the handler returns, the object
-    // stays empty with GetLoadState() telling which.
-    CLangIni();
+    // Loading: nothing read yet.
+    enum class LoadState { Loading, Loaded, FileMissing, FileTooLarge, OutOfMemory };
+
+    // An empty catalogue: no language, no text; nothing is read.
+    CLangIni() = default;
     // Loads the language file at path instead, for programs that are told where
     // it is. An unreadable or too large file loads as empty; the handler does not run.
     explicit CLangIni(const std::string& path);
+
+    // The one way the windows and prompts read config/lang.ini under the current
+    // directory: the whole file. When it is missing, larger than
+    // ProfileFile::kMaxFileBytes, or more than the memory left can hold, the
+    // file-error handler is told why (the default one prints it); when the
+    // handler returns, the catalogue comes back empty, GetLoadState() saying which.
+    static CLangIni Load();
+    // What Load checks before it reads, reported the same way: the file is there
+    // (when not, the folder config is created) and not too large. Loaded when it may be read.
+    static LoadState CheckFile();
 
     static void GetIniPath(std::string& path);
     static bool CheckIniFile();
@@ -47,14 +56,13 @@ public:
     int EffectiveLangSel() const;
 
     // Receives the message to show: the file is missing, too large, or too large
-    // for the memory left.
+    // for the memory left. The program decides what follows (the tool ends);
+    // nothing here ends the process.
     using FileErrorHandler = std::function<void(const std::u16string& message)>;
     // An empty handler brings back the default one.
     static void SetFileErrorHandler(FileErrorHandler handler);
 
     static constexpr char16_t kMissingFileText[] = u"have not found file!";
-
-    enum class LoadState { Loading, Loaded, FileMissing, FileTooLarge, OutOfMemory };
     static constexpr int kParamSectionCount = 12;
 
     // The selection as last read from the file or saved; not range-checked.
@@ -87,7 +95,7 @@ private:
     int m_nPreRecordingNum = 0;
     LoadState m_nLoadState = LoadState::Loading;
     TextMap m_mapLangName;
-    std::vector<TextMap> m_vecLangText;
+    std::vector<TextMap> m_vecLangText = ReservedTables();
 
     // The selection as the file's bytes give it, with the fingerprint of those
     // bytes: reading the same bytes again gives it without decoding the file.
@@ -99,7 +107,7 @@ private:
 
     // The language names, the selection, the item counts and the tables, in
     // two passes over one parsed file.
-    void Load(const ProfileFile& file);
+    void Parse(const ProfileFile& file);
     // The public reads on a file already parsed.
     void ReadLangType(const ProfileFile& file);
     void ReadLangText(const ProfileFile& file);
@@ -112,12 +120,16 @@ private:
     // True when the value is exactly "end", the mark that ends a table.
     static bool IsEndMark(std::u16string_view value);
     static ProfileFile LoadIniFile();
-    // The load of the constructor; the state it ends in.
+    // Reads the file whose checks passed; the state it ends in.
     LoadState LoadFile(const std::string& path);
+    // The state the presence and size checks end in, without reporting it.
+    static LoadState Check(const std::string& path);
     // The texts of one language up to its end mark.
     static TextMap ReadTable(IconvConverter& converter, std::span<const std::u16string_view> texts);
     // As wcstol in base 10, saturated to int: blanks, a sign, digits up to the first other character.
     static int ParseNumber(std::u16string_view text);
     static std::u16string ErrorMessage(LoadState state, const std::string& path);
     static void ReportFileError(const std::u16string& message);
+    // Room for far more tables than the 20 ever used, so appending never moves them.
+    static std::vector<TextMap> ReservedTables();
 };

@@ -15,7 +15,7 @@ class QWidget;
 // A dialog built from a dialog template: real widgets at the template's places,
 // reached by control id. A window class derives from it and overrides the
 // handlers it needs. Handlers run inside a guard: an invalid-argument error
-// (std::out_of_range from a checked lookup) stops the handler and shows the
+// (ImproperArgument, a text the language lacks) stops the handler and shows the
 // error box; the window stays usable.
 class CDialogEx {
 public:

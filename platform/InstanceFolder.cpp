@@ -33,9 +33,10 @@ std::string HomeFolder() {
 
 std::string InstanceFolder::Choose() {
     const std::string runtime = AbsoluteVariable("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && PrivateFolder::Check(runtime).empty()) return runtime;
+    std::string problem;
+    if (!runtime.empty() && PrivateFolder::Check(runtime, problem)) return runtime;
     for (const std::string& folder : {SharedName(), CacheName()}) {
-        if (!folder.empty() && PrivateFolder::Prepare(folder).empty()) return folder;
+        if (!folder.empty() && PrivateFolder::Prepare(folder, problem)) return folder;
     }
     return {};
 }

@@ -63,9 +63,8 @@ std::string StateStore::JournalPath() const { return m_dir + "/journal"; }
 std::string StateStore::EventFolder() const { return m_dir + "/events"; }
 
 bool StateStore::Prepare() const {
-    m_problem = PrivateFolder::Prepare(m_dir);
-    if (m_problem.empty()) m_problem = PrivateFolder::Prepare(EventFolder());
-    return m_problem.empty();
+    m_problem.clear();
+    return PrivateFolder::Prepare(m_dir, m_problem) && PrivateFolder::Prepare(EventFolder(), m_problem);
 }
 
 FileDescriptor StateStore::Lock() const {

@@ -24,7 +24,11 @@ constexpr TextPlace kPlaces[] = {
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(const CLangIni& lang) : CDialogEx(kTemplateId) { m_lang = lang; }
+CAboutDlg::CAboutDlg(const CLangIni& lang) : CDialogEx(kTemplateId), m_lang(lang) {
+    // Built, it checks the language file as every window does (a missing file
+    // ends the run there), and shows the opener's language as the opener holds it.
+    CLangIni::CheckFile();
+}
 
 bool CAboutDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();

@@ -13,7 +13,7 @@ constexpr int kCancelOffset = 150;  // Cancel's left edge right of OK's
 
 }  // namespace
 
-CCautionDlg::CCautionDlg() : CDialogEx(kTemplateId) {}
+CCautionDlg::CCautionDlg() : CDialogEx(kTemplateId), m_lang(CLangIni::Load()) {}
 
 void CCautionDlg::SetLangIni(const CLangIni& lang) {
     m_lang = lang;

@@ -1,16 +1,15 @@
 #include "ui/CMoreSettingDlg.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "device/CallWatch.h"
 #include "device/DeviceCalls.h"
 #include "device/DravinProtocol.h"
 #include "device/ParamTable.h"
 #include "lang/AnsiCodePage.h"
+#include "platform/ImproperArgument.h"
 #include "ui/CCautionDlg.h"
-#include "ui/CNormalSettingsDlg.h"
-#include "ui/ChainWindow.h"
+#include "ui/SettingsReturn.h"
 #include "ui/TextRanges.h"
 
 namespace {
@@ -54,18 +53,9 @@ constexpr int kSliderMax = param::kTimezoneMax - param::kTimezoneOffset;
 
 }  // namespace
 
-CMoreSettingDlg::CMoreSettingDlg() : CDialogEx(kTemplateId) {}
+CMoreSettingDlg::CMoreSettingDlg() : ChainWindow(kTemplateId) {}
 
 CMoreSettingDlg::~CMoreSettingDlg() = default;
-
-void CMoreSettingDlg::DoDataExchange() { SubclassDlgItem(CLogo::kControlId, m_logo); }
-
-void CMoreSettingDlg::SetLangIni(const CLangIni& lang) {
-    m_lang = lang;
-    m_mapText = m_lang.SelectedText();
-}
-
-void CMoreSettingDlg::SetTexts(const TextMap& texts) { m_mapText = texts; }
 
 bool CMoreSettingDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
@@ -102,7 +92,7 @@ void CMoreSettingDlg::InitParamCombos() {
         const auto count = static_cast<uint32_t>(m_lang.ItemCount(row.row));
         const auto& items = m_arrItems[row.row];
         // An item count beyond the language's item texts is an improper argument.
-        for (uint32_t item = 0; item < count; ++item) ComboAddString(row.box, items.at(item));
+        for (uint32_t item = 0; item < count; ++item) ComboAddString(row.box, ListEntry(items, item));
         if (row.Entry().group != Group::Second) ComboSetCurSel(row.box, 0);
     }
     SliderSetRange(kSlider, kSliderMin, kSliderMax, false);
@@ -111,19 +101,11 @@ void CMoreSettingDlg::InitParamCombos() {
     SetDlgItemText(kFirmwareLabel, u"");
 }
 
-void CMoreSettingDlg::Say(CCautionDlg& prompt, int message) {
-    prompt.ShowCaution(m_strCautionTitle, m_arrMsg.at(static_cast<size_t>(message)), m_lang, false);
-}
-
-bool CMoreSettingDlg::Ask(CCautionDlg& prompt, const std::u16string& question) {
-    return prompt.ShowCaution(m_strCautionTitle, question, m_lang, true);
-}
-
 void CMoreSettingDlg::CheckItemCounts() const {
     for (const ParamBox& row : kRows) {
         if (row.Entry().group == Group::Hidden) continue;
         if (static_cast<uint32_t>(m_lang.ItemCount(row.row)) > m_arrItems[row.row].size()) {
-            throw std::out_of_range("item count beyond the item texts");
+            throw ImproperArgument("item count beyond the item texts");
         }
     }
 }
@@ -143,7 +125,7 @@ void CMoreSettingDlg::ReadFirstGroup(CCautionDlg& prompt, uint32_t& value) {
     for (const ParamBox& row : kRows) {
         if (row.Entry().group != Group::First) continue;
         if (!RecorderCall(row.Entry().get, &value)) {
-            Say(prompt, row.readMessage);
+            Report(prompt, row.readMessage);
         } else if (value < static_cast<uint32_t>(m_lang.ItemCount(row.row))) {
             ComboSetCurSel(row.box, static_cast<int>(value));
         }
@@ -154,7 +136,7 @@ void CMoreSettingDlg::ReadSecondGroup(CCautionDlg& prompt, uint32_t& value) {
     for (const ParamBox& row : kRows) {
         if (row.Entry().group != Group::Second) continue;
         if (!RecorderCall(row.Entry().get, &value)) {
-            Say(prompt, row.readMessage);
+            Report(prompt, row.readMessage);
             continue;
         }
         const auto count = static_cast<uint32_t>(m_lang.ItemCount(row.row));
@@ -170,7 +152,7 @@ void CMoreSettingDlg::ReadSecondGroup(CCautionDlg& prompt, uint32_t& value) {
 void CMoreSettingDlg::ReadTimezone(CCautionDlg& prompt, uint32_t& value) {
     const param::Param& zone = param::kParams[param::kTimezoneIndex];
     if (!RecorderCall(zone.get, &value) || value >= zone.count) {
-        Say(prompt, kMsgTimezoneReadFailed);
+        Report(prompt, kMsgTimezoneReadFailed);
         return;
     }
     const int position = static_cast<int>(value) - param::kTimezoneOffset;
@@ -183,7 +165,7 @@ void CMoreSettingDlg::ReadFirmwareVersion(CCautionDlg& prompt) {
     if (DeviceGetFirmwareVersion(version)) {
         SetDlgItemText(kFirmwareLabel, version);
     } else {
-        Say(prompt, kMsgFirmwareReadFailed);
+        Report(prompt, kMsgFirmwareReadFailed);
     }
 }
 
@@ -204,14 +186,14 @@ void CMoreSettingDlg::WriteAllParams() {
     bool failed = false;
     for (const ParamBox& row : kRows) {
         if (!row.Entry().set || RecorderCall(row.Entry().set, selection[row.row])) continue;
-        Say(prompt, row.writeMessage);
+        Report(prompt, row.writeMessage);
         failed = true;
     }
     if (!RecorderCall(param::kParams[param::kTimezoneIndex].set, position + param::kTimezoneOffset)) {
-        Say(prompt, kMsgTimezoneWriteFailed);
+        Report(prompt, kMsgTimezoneWriteFailed);
         failed = true;
     }
-    Say(prompt, failed ? kMsgWriteFailed : kMsgAllWritten);
+    Report(prompt, failed ? kMsgWriteFailed : kMsgAllWritten);
 }
 
 void CMoreSettingDlg::OnButtonClicked(int id) {
@@ -234,20 +216,19 @@ void CMoreSettingDlg::OnButtonClicked(int id) {
 
 void CMoreSettingDlg::RestoreDefaults() {
     CCautionDlg prompt;
-    if (!Ask(prompt, m_arrMsg.at(kMsgRestoreQuestion))) return;
+    if (!Ask(prompt, Message(kMsgRestoreQuestion))) return;
     if (!RecorderCall(restore_default)) {
-        Say(prompt, kMsgRestoreFailed);
+        Report(prompt, kMsgRestoreFailed);
         return;
     }
     ReadAllParams();
-    Say(prompt, kMsgDefaultsRestored);
+    Report(prompt, kMsgDefaultsRestored);
 }
 
 void CMoreSettingDlg::ReturnToNormal() {
-    auto* normal = dynamic_cast<CNormalSettingsDlg*>(GetParent());
     if (m_bSetAndReturn) {
         ShowWindow(SW_HIDE);
-        if (normal) normal->ShowWindow(SW_SHOW);
+        if (m_returnTarget) m_returnTarget->ComeBack(false);
         return;
     }
     // A language whose table ends before the question has nothing to ask: the
@@ -258,16 +239,9 @@ void CMoreSettingDlg::ReturnToNormal() {
         if (!Ask(prompt, AnsiCodePage::ToWide(question->second))) return;
     }
     ShowWindow(SW_HIDE);
-    if (normal) {
-        normal->ShowWindow(SW_SHOW);
-        normal->RefreshFromDevice();
-    }
+    if (m_returnTarget) m_returnTarget->ComeBack(true);
 }
 
 void CMoreSettingDlg::OnClose() { ReturnToNormal(); }
 
 void CMoreSettingDlg::OnHScroll() { ShowTimezoneLabel(SliderGetPos(kSlider)); }
-
-bool CMoreSettingDlg::PreTranslateMessage(const MSG& msg) {
-    return chain::SwallowsKey(msg) || CDialogEx::PreTranslateMessage(msg);
-}

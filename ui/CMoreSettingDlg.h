@@ -5,36 +5,31 @@
 #include <vector>
 
 #include "device/ParamRanges.h"
-#include "lang/CLangIni.h"
-#include "platform/CDialogEx.h"
 #include "res/ControlIds.h"
-#include "ui/CLogo.h"
+#include "ui/ChainWindow.h"
 
-class CCautionDlg;
+class SettingsReturn;
 
 // The advanced settings window: the recording parameters read from the recorder,
 // changed in drop-down boxes and on the time-zone slider, and written back.
-class CMoreSettingDlg : public CDialogEx {
+class CMoreSettingDlg : public ChainWindow {
 public:
     static constexpr int kTemplateId = ids::more::kTemplate;
 
     CMoreSettingDlg();
     ~CMoreSettingDlg() override;
 
-    void SetLangIni(const CLangIni& lang);
-    // Takes a copy of a text table as the window's texts; the language object stays as it is.
-    void SetTexts(const TextMap& texts);
+    // The window that gets the screen back when this one closes; none by default.
+    void SetReturnTarget(SettingsReturn* target) { m_returnTarget = target; }
     void RefreshTexts();
     void ReadAllParams();
     void WriteAllParams();
 
 protected:
     bool OnInitDialog() override;
-    void DoDataExchange() override;
     void OnButtonClicked(int id) override;
     void OnClose() override;
     void OnHScroll() override;
-    bool PreTranslateMessage(const MSG& msg) override;
 
 private:
     void InitParamCombos();
@@ -47,14 +42,8 @@ private:
     void ShowTimezoneLabel(int position);
     void RestoreDefaults();
     void ReturnToNormal();
-    bool Ask(CCautionDlg& prompt, const std::u16string& question);
-    void Say(CCautionDlg& prompt, int message);
 
-    TextMap m_mapText;
-    CLangIni m_lang;
+    SettingsReturn* m_returnTarget = nullptr;
     bool m_bSetAndReturn = false;
     std::array<std::vector<std::u16string>, param::RowCount> m_arrItems;
-    std::vector<std::u16string> m_arrMsg;
-    std::u16string m_strCautionTitle;
-    CLogo m_logo;
 };

@@ -9,8 +9,7 @@
 #include "lang/AnsiCodePage.h"
 #include "ui/CCautionDlg.h"
 #include "ui/CMoreSettingDlg.h"
-#include "ui/CVelmoraDlg.h"
-#include "ui/ChainWindow.h"
+#include "ui/PasswordHolder.h"
 #include "ui/TextRanges.h"
 
 namespace {
@@ -34,11 +33,9 @@ LocalTimeParts GetLocalTimeParts() {
 
 }  // namespace
 
-CNormalSettingsDlg::CNormalSettingsDlg() : CDialogEx(kTemplateId) {}
+CNormalSettingsDlg::CNormalSettingsDlg() : ChainWindow(kTemplateId) {}
 
 CNormalSettingsDlg::~CNormalSettingsDlg() = default;
-
-void CNormalSettingsDlg::DoDataExchange() { SubclassDlgItem(CLogo::kControlId, m_logo); }
 
 bool CNormalSettingsDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
@@ -52,16 +49,10 @@ bool CNormalSettingsDlg::OnInitDialog() {
     return true;
 }
 
-void CNormalSettingsDlg::SetLangIni(const CLangIni& lang) {
-    m_lang = lang;
-    m_mapText = m_lang.SelectedText();
-}
-
-void CNormalSettingsDlg::SetTexts(const TextMap& texts) { m_mapText = texts; }
-
 void CNormalSettingsDlg::CreateMoreSettingDlg() {
     m_pMoreSettingDlg = std::make_unique<CMoreSettingDlg>();
     m_pMoreSettingDlg->SetLangIni(m_lang);
+    m_pMoreSettingDlg->SetReturnTarget(this);
     m_pMoreSettingDlg->Create(this);
     m_pMoreSettingDlg->ShowWindow(SW_HIDE);
 }
@@ -97,10 +88,6 @@ void CNormalSettingsDlg::RefreshFromDevice() {
         SetDlgItemText(kDeviceNumber, deviceNumber);
         SetDlgItemText(kOfficerNumber, officerNumber);
     }
-}
-
-void CNormalSettingsDlg::Report(CCautionDlg& prompt, int entry) {
-    prompt.ShowCaution(m_strCautionTitle, m_arrMsg.at(static_cast<size_t>(entry)), m_lang, false);
 }
 
 void CNormalSettingsDlg::OnButtonClicked(int id) {
@@ -157,7 +144,7 @@ void CNormalSettingsDlg::OnModifyPassword(CCautionDlg& prompt) {
     const std::u16string oldPassword = GetDlgItemText(kOldPassword);
     const std::u16string newPassword = GetDlgItemText(kNewPassword);
     const std::u16string confirmation = GetDlgItemText(kConfirmPassword);
-    auto* owner = dynamic_cast<CVelmoraDlg*>(GetParent());
+    PasswordHolder* owner = m_passwordHolder;
     const std::u16string loginPassword = owner ? owner->Password() : std::u16string();
     if (oldPassword.size() < kPasswordLength || newPassword.size() < kPasswordLength ||
         confirmation.size() < kPasswordLength) {
@@ -200,6 +187,11 @@ void CNormalSettingsDlg::OnOpenSetting() {
     ShowWindow(SW_HIDE);
 }
 
+void CNormalSettingsDlg::ComeBack(bool readRecorder) {
+    ShowWindow(SW_SHOW);
+    if (readRecorder) RefreshFromDevice();
+}
+
 void CNormalSettingsDlg::OnReturn() {
     ShowWindow(SW_HIDE);
     if (CDialogEx* owner = GetParent()) owner->ShowWindow(SW_SHOW);
@@ -211,10 +203,6 @@ void CNormalSettingsDlg::OnClose() {
     CDialogEx::OnClose();
 }
 
-void CNormalSettingsDlg::DestroyMoreSettingDlg() { chain::DestroyOwned(m_pMoreSettingDlg); }
+void CNormalSettingsDlg::DestroyMoreSettingDlg() { DestroyOwned(m_pMoreSettingDlg); }
 
 void CNormalSettingsDlg::OnDestroy() { DestroyMoreSettingDlg(); }
-
-bool CNormalSettingsDlg::PreTranslateMessage(const MSG& msg) {
-    return chain::SwallowsKey(msg) || CDialogEx::PreTranslateMessage(msg);
-}

@@ -4,40 +4,37 @@
 #include <string>
 #include <vector>
 
-#include "lang/CLangIni.h"
-#include "platform/CDialogEx.h"
 #include "res/ControlIds.h"
-#include "ui/CLogo.h"
+#include "ui/ChainWindow.h"
+#include "ui/SettingsReturn.h"
 
-class CCautionDlg;
 class CMoreSettingDlg;
+class PasswordHolder;
 
 // The basic settings window: the recorder's clock, its password, its device and
 // officer numbers, mass-storage mode, and the way to the advanced settings.
-class CNormalSettingsDlg : public CDialogEx {
+class CNormalSettingsDlg : public ChainWindow, public SettingsReturn {
 public:
     static constexpr int kTemplateId = ids::normal::kTemplate;
 
     CNormalSettingsDlg();
     ~CNormalSettingsDlg() override;
 
-    void SetLangIni(const CLangIni& lang);
-    // Takes a copy of a text table as the window's texts; the language object stays as it is.
-    void SetTexts(const TextMap& texts);
+    // The window that holds the recorder's password; none by default.
+    void SetPasswordHolder(PasswordHolder* holder) { m_passwordHolder = holder; }
     void RefreshTexts();
     void CreateMoreSettingDlg();
     void DestroyMoreSettingDlg();
     CMoreSettingDlg* MoreSettingDlg() const { return m_pMoreSettingDlg.get(); }
     // Clears the fields and reads the recorder's clock and ID numbers into them.
     void RefreshFromDevice();
+    void ComeBack(bool readRecorder) override;
 
 protected:
     bool OnInitDialog() override;
-    void DoDataExchange() override;
     void OnButtonClicked(int id) override;
     void OnClose() override;
     void OnDestroy() override;
-    bool PreTranslateMessage(const MSG& msg) override;
 
 private:
     void ShowTime(int year, int month, int day, int hour, int minute, int second);
@@ -48,13 +45,7 @@ private:
     void OnEnterUDisk(CCautionDlg& prompt);
     void OnOpenSetting();
     void OnReturn();
-    // Shows entry n of the message list in an OK-only prompt.
-    void Report(CCautionDlg& prompt, int entry);
 
-    TextMap m_mapText;
-    CLangIni m_lang;
+    PasswordHolder* m_passwordHolder = nullptr;
     std::unique_ptr<CMoreSettingDlg> m_pMoreSettingDlg;
-    std::vector<std::u16string> m_arrMsg;
-    std::u16string m_strCautionTitle;
-    CLogo m_logo;
 };

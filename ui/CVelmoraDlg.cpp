@@ -10,7 +10,6 @@
 #include "ui/CCautionDlg.h"
 #include "ui/CMoreSettingDlg.h"
 #include "ui/CNormalSettingsDlg.h"
-#include "ui/ChainWindow.h"
 #include "ui/TextRanges.h"
 
 namespace {
@@ -39,11 +38,9 @@ std::u16string Trimmed(const std::u16string& text) {
 
 }  // namespace
 
-CVelmoraDlg::CVelmoraDlg() : CDialogEx(kTemplateId) {}
+CVelmoraDlg::CVelmoraDlg() : ChainWindow(kTemplateId) {}
 
 CVelmoraDlg::~CVelmoraDlg() = default;
-
-void CVelmoraDlg::DoDataExchange() { SubclassDlgItem(CLogo::kControlId, m_logo); }
 
 bool CVelmoraDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
@@ -68,6 +65,7 @@ void CVelmoraDlg::InitControls() {
 
 void CVelmoraDlg::CreateNormalSettingsDlg() {
     m_pNormalSettingsDlg = std::make_unique<CNormalSettingsDlg>();
+    m_pNormalSettingsDlg->SetPasswordHolder(this);
     m_lang.ReadLangSel();
     m_pNormalSettingsDlg->SetTexts(m_lang.SelectedText());
     m_pNormalSettingsDlg->Create(this);
@@ -102,15 +100,17 @@ void CVelmoraDlg::CheckDeviceState() {
 }
 
 void CVelmoraDlg::ShowMessage(int index, int mode) {
-    const std::u16string& text = m_arrMsg.at(static_cast<size_t>(index));
+    const std::u16string& text = Message(index);
     if (mode == kModePrompt) {
-        const std::u16string& caption = m_arrMsg.at(kMsgCaution);
+        const std::u16string& caption = CautionTitle();
         CCautionDlg prompt;
         prompt.ShowCaution(caption, text, m_lang, false);
         return;
     }
     SetDlgItemText(kStatusLine, text);
 }
+
+const std::u16string& CVelmoraDlg::CautionTitle() const { return Message(kMsgCaution); }
 
 void CVelmoraDlg::OnButtonClicked(int id) {
     switch (id) {
@@ -224,12 +224,8 @@ void CVelmoraDlg::SaveComboSelection() {
 
 void CVelmoraDlg::OnClose() {
     SaveComboSelection();
-    chain::DestroyOwned(m_pNormalSettingsDlg);
+    DestroyOwned(m_pNormalSettingsDlg);
     CDialogEx::OnClose();
 }
 
-void CVelmoraDlg::OnDestroy() { chain::DestroyOwned(m_pNormalSettingsDlg); }
-
-bool CVelmoraDlg::PreTranslateMessage(const MSG& msg) {
-    return chain::SwallowsKey(msg) || CDialogEx::PreTranslateMessage(msg);
-}
+void CVelmoraDlg::OnDestroy() { DestroyOwned(m_pNormalSettingsDlg); }

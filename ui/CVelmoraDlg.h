@@ -4,16 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "lang/CLangIni.h"
-#include "platform/CDialogEx.h"
 #include "res/ControlIds.h"
-#include "ui/CLogo.h"
+#include "ui/ChainWindow.h"
+#include "ui/PasswordHolder.h"
 
 class CNormalSettingsDlg;
 
 // The login window: follows whether a recorder is attached, opens it, logs in,
 // and lets the operator choose the language. The program's main window.
-class CVelmoraDlg : public CDialogEx {
+class CVelmoraDlg : public ChainWindow, public PasswordHolder {
 public:
     static constexpr int kTemplateId = ids::login::kTemplate;
     static constexpr unsigned kAboutCommand = 0x10;
@@ -27,18 +26,16 @@ public:
     bool DeviceOpened() const { return m_bDeviceOpened; }
     bool LoggedIn() const { return m_bLoggedIn; }
     // The password the recorder answers to: the one logged in with, until a change replaces it.
-    const std::u16string& Password() const { return m_strPassword; }
-    void SetPassword(const std::u16string& password) { m_strPassword = password; }
+    const std::u16string& Password() const override { return m_strPassword; }
+    void SetPassword(const std::u16string& password) override { m_strPassword = password; }
 
 protected:
     bool OnInitDialog() override;
-    void DoDataExchange() override;
     void OnButtonClicked(int id) override;
     void OnSelChange(int id) override;
     void OnSysCommand(unsigned commandId) override;
     void OnClose() override;
     void OnDestroy() override;
-    bool PreTranslateMessage(const MSG& msg) override;
     intptr_t WindowProc(unsigned message, uintptr_t wParam, intptr_t lParam) override;
 
 private:
@@ -48,20 +45,19 @@ private:
     void FillLangCombo();
     void CheckDeviceState();
     void ShowMessage(int index, int mode);
+    // The login window's prompts take their caption from its message list.
+    const std::u16string& CautionTitle() const override;
     void OnConnectDevice();
     void OnLogin();
     void OnCbnSelchangeLang();
     void OnDevNodesChanged();
     void SaveComboSelection();
 
-    CLangIni m_lang;
     std::u16string m_strPassword;
     bool m_bDevicePresent = false;
     bool m_bDeviceOpened = false;
     bool m_bLoggedIn = false;
     std::vector<std::u16string> m_arrLangName;
-    std::vector<std::u16string> m_arrMsg;
     std::u16string m_strTitle;
     std::unique_ptr<CNormalSettingsDlg> m_pNormalSettingsDlg;
-    CLogo m_logo;
 };

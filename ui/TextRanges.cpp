@@ -2,6 +2,7 @@
 
 #include "lang/AnsiCodePage.h"
 #include "platform/CDialogEx.h"
+#include "platform/ImproperArgument.h"
 
 namespace {
 
@@ -51,4 +52,9 @@ void PlaceTexts(CDialogEx& dialog, const TextMap& texts, std::span<const TextRan
             break;
         }
     }
+}
+
+const std::u16string& ListEntry(const std::vector<std::u16string>& list, size_t index) {
+    if (index >= list.size()) throw ImproperArgument("the language lacks a text of the list");
+    return list[index];
 }

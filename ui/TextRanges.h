@@ -26,6 +26,10 @@ struct TextRange {
     static TextRange Text(int index, std::u16string& text);
 };
 
+// Entry index of a list filled by PlaceTexts. A list that the language left
+// shorter is an improper argument: ImproperArgument stops the handler.
+const std::u16string& ListEntry(const std::vector<std::u16string>& list, size_t index);
+
 // Walks the table in index order and puts each text that a range holds where the
 // range says, converted from the ANSI code page; texts outside every range are left out.
 void PlaceTexts(CDialogEx& dialog, const TextMap& texts, std::span<const TextRange> ranges);

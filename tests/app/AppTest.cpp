@@ -271,7 +271,7 @@ TEST_P(UnusableLanguageFile, ShowsTheBoxCreatesConfigAndEndsWithMinusOne) {
         });
         answer.start(10);
         CLangIni::SetFileErrorHandler(CVelmoraApp::ReportLanguageFileError);
-        CLangIni lang;
+        CLangIni lang = CLangIni::Load();
         ::_exit(0);
     }
     int status = 0;

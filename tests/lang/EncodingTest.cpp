@@ -39,7 +39,7 @@ class FileEncodingTest : public TempWorkDir, public ::testing::WithParamInterfac
 TEST_P(FileEncodingTest, LoadsTheSameTexts) {
     WriteLangIni(GetParam().bytes);
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     ASSERT_EQ(ini.LangNames(), (TextMap{{0, "English"},
                                         {1,
@@ -63,7 +63,7 @@ TEST_F(TempWorkDir, StoresTextsInTheCodePageOfTheProcess) {
     AnsiCodePage::SetCodeSet("UTF-8");
     WriteLangIni(Utf16Le(kTexts));
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     ASSERT_EQ(ini.LangNames().at(1),
               "Fran\xC3\xA7"

@@ -49,7 +49,7 @@ TEST_F(LangIniTest, WorkedExampleLoadsToTheModel) {
         "[English]\n0=Ready\n1=\n2=Connect\n3=end\n"
         "[Simple English]\n0=Ready now\n2=Connect the recorder\n");
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     EXPECT_EQ(ini.GetLoadState(), CLangIni::LoadState::Loaded);
     EXPECT_EQ(ini.LangNames(), Table({{0, "English"}, {1, "Simple English"}}));
@@ -80,7 +80,7 @@ TEST_P(LanguageListTest, LoadsLanguagesAndTables) {
     const LanguageListCase& c = GetParam();
     WriteLangIni(c.file);
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     TextMap expectedNames;
     for (size_t k = 0; k < c.languages.size(); ++k) expectedNames[static_cast<int>(k)] = c.languages[k];
@@ -145,7 +145,7 @@ TEST_P(TextValueTest, StoresTheText) {
     const TextCase& c = GetParam();
     WriteLangIni("[LanguageType]\n0=L\n1=end\n[L]\n0=" + c.line + "\n1=after\n2=end\n");
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     ASSERT_EQ(ini.LangTexts().size(), 1u);
     TextMap expected;
@@ -188,7 +188,7 @@ TEST_P(LangSelNumberTest, ReadsAsDecimalNumber) {
         file += "[Param_Gps]\nitem_num=" + std::string(c.langSelLine).substr(8) + "\n";
     WriteLangIni(file);
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     EXPECT_EQ(ini.LangSel(), c.expected);
     EXPECT_EQ(ini.ReadLangSel(), c.expected);
@@ -218,7 +218,7 @@ TEST_F(LangIniTest, ItemCountsFollowTheParameterSectionOrder) {
         "[Param_Recording_warning]\nitem_num=8\n[Param_Screen_save]\nitem_num=9\n"
         "[Param_Loop_record]\nitem_num=10\n[Param_Video_Codec_format]\nitem_num=11\n");
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     for (int row = 0; row < CLangIni::kParamSectionCount; ++row)
         EXPECT_EQ(ini.ItemCount(row), row + 1) << "row " << row;
@@ -239,7 +239,7 @@ TEST_P(SaveLangSelTest, WritesSelectionsBelowTwenty) {
     const SaveCase& c = GetParam();
     const std::string before = "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]\nlangsel=1\n";
     WriteLangIni(before);
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     ini.SaveLangSel(c.selection);
 
@@ -274,7 +274,7 @@ const std::string kSelectsZero = "[LanguageType]\n0=A\n1=B\n2=end\n[LanguageSel]
 TEST_P(ReadLangSelTest, GivesTheSelectionTheFileHoldsNow) {
     const RereadCase& c = GetParam();
     WriteLangIni(kSelectsOne);
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     c.between(ini);
 
@@ -325,7 +325,7 @@ TEST_P(SelectionFallbackTest, SelectsAnExistingTable) {
                              "[B]\n0=second\n1=end\n[LanguageSel]\nlangsel=") +
                  c.langSel + "\n");
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     ASSERT_EQ(ini.EffectiveLangSel(), c.effective);
     EXPECT_EQ(&ini.SelectedText(), &ini.LangTexts().at(static_cast<size_t>(c.effective)));
@@ -341,7 +341,7 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, SelectionFallbackTest,
 TEST_F(LangIniTest, NoLanguageSelectsAnEmptyTable) {
     WriteLangIni("[LanguageType]\n0=end\n[LanguageSel]\nlangsel=0\n");
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     EXPECT_EQ(ini.EffectiveLangSel(), -1);
     EXPECT_TRUE(ini.SelectedText().empty());
@@ -352,7 +352,7 @@ TEST_F(LangIniTest, FolderNamedLangIniReadsAsEmptyKeys) {
     fs::create_directories("config/lang.ini");
 
     EXPECT_TRUE(CLangIni::CheckIniFile());
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
     ini.SaveLangSel(3);
 
     EXPECT_EQ(m_missingFileReports, 0);
@@ -377,7 +377,7 @@ TEST_F(LangIniTest, MissingFileReportsAndCreatesConfigFolder) {
         EXPECT_TRUE(fs::is_directory("config"));
         EXPECT_FALSE(fs::exists("config/lang.ini"));
 
-        CLangIni ini;
+        CLangIni ini = CLangIni::Load();
         EXPECT_EQ(m_missingFileReports, 1);
         EXPECT_EQ(m_lastMessage, u"have not found file!");
         EXPECT_EQ(ini.GetLoadState(), CLangIni::LoadState::FileMissing);
@@ -387,15 +387,40 @@ TEST_F(LangIniTest, MissingFileReportsAndCreatesConfigFolder) {
     }
 }
 
-TEST_F(LangIniTest, MissingFileEndsTheProcessByDefault) {
+// Without a handler the message is printed and the program goes on with an
+// empty catalogue: what follows is the program's to decide.
+TEST_F(LangIniTest, MissingFileWithoutHandlerIsPrintedAndTheProcessGoesOn) {
     CLangIni::SetFileErrorHandler(nullptr);
-    EXPECT_EXIT(CLangIni(), ::testing::ExitedWithCode(255), "have not found file!");
+    ::testing::internal::CaptureStderr();
+    const CLangIni ini = CLangIni::Load();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "have not found file!\n");
+    EXPECT_EQ(ini.GetLoadState(), CLangIni::LoadState::FileMissing);
+    EXPECT_TRUE(ini.LangTexts().empty());
     EXPECT_TRUE(fs::is_directory("config"));
+}
+
+// The check alone reports what a load would report, and reads nothing.
+TEST_F(LangIniTest, CheckFileReportsLikeALoad) {
+    EXPECT_EQ(CLangIni::CheckFile(), CLangIni::LoadState::FileMissing);
+    EXPECT_EQ(m_missingFileReports, 1);
+    EXPECT_EQ(m_lastMessage, u"have not found file!");
+    WriteLangIni("[LanguageType]\n0=English\n");
+    EXPECT_EQ(CLangIni::CheckFile(), CLangIni::LoadState::Loaded);
+    EXPECT_EQ(m_missingFileReports, 1);
+}
+
+TEST_F(LangIniTest, DefaultCatalogueIsEmptyAndReadsNothing) {
+    const CLangIni ini;
+    EXPECT_EQ(m_missingFileReports, 0);
+    EXPECT_EQ(ini.GetLoadState(), CLangIni::LoadState::Loading);
+    EXPECT_TRUE(ini.LangNames().empty());
+    EXPECT_EQ(ini.EffectiveLangSel(), -1);
+    EXPECT_FALSE(fs::exists("config"));
 }
 
 TEST_F(LangIniTest, ReadsTheFileAsItIsAtEachRead) {
     WriteLangIni("[LanguageType]\n0=A\n1=end\n[A]\n0=x\n1=end\n[LanguageSel]\nlangsel=0\n");
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
     WriteLangIni("[LanguageType]\n0=A\n1=B\n2=end\n[B]\n0=y\n1=end\n[LanguageSel]\nlangsel=1\n");
 
     EXPECT_EQ(ini.ReadLangSel(), 1);
@@ -418,7 +443,7 @@ TEST_F(LangIniTest, LoadsUnderACurrentDirectoryLongerThan260Characters) {
 
     std::string path;
     CLangIni::GetIniPath(path);
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     EXPECT_EQ(path, deep.string() + "/config/lang.ini");
     EXPECT_GT(path.size(), 260u);
@@ -443,7 +468,7 @@ TEST_P(DisplayNameRoundTripTest, FindsTheSectionOnlyWhenTheCodePageHoldsTheName)
         "[LanguageType]\n0=\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC\n1=end\n"
         "[\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC]\n0=\xCE\x9D\xCE\xB1\xCE\xB9\n1=end\n");
 
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     EXPECT_EQ(ini.LangNames(), Table({{0, c.displayName}}));
     ASSERT_EQ(ini.LangTexts().size(), 1u);

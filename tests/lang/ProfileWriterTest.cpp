@@ -154,7 +154,7 @@ TEST_P(FailedWriteTest, LosesNothing) {
     const bool fileBefore = fs::is_regular_file(LangIniPath());
     const auto entriesBefore = FolderEntries("config");
     CLangIni::SetFileErrorHandler([](const std::u16string&) {});
-    CLangIni ini;
+    CLangIni ini = CLangIni::Load();
 
     ini.SaveLangSel(4);
 

@@ -63,9 +63,11 @@ TEST_F(KilledLangWriter, LeavesTheOldOrTheNewFileComplete) {
     int changed = 0;
     for (int round = 0; round < kKills; ++round) {
         CLangIni* lang = nullptr;
-        const pid_t writer =
-            SpawnWriter([&] { return (lang = new CLangIni)->GetLoadState() == CLangIni::LoadState::Loaded; },
-                        [&](uint32_t n) { lang->SaveLangSel(static_cast<int>(n % 2 + 1)); });
+        const pid_t writer = SpawnWriter(
+            [&] {
+                return (lang = new CLangIni(CLangIni::Load()))->GetLoadState() == CLangIni::LoadState::Loaded;
+            },
+            [&](uint32_t n) { lang->SaveLangSel(static_cast<int>(n % 2 + 1)); });
         KillAtRandom(writer, random);
         const std::string text = ReadFile(LangIniPath());
         const bool complete = text == LangFileWith(0) || text == LangFileWith(1) || text == LangFileWith(2);
@@ -78,7 +80,7 @@ TEST_F(KilledLangWriter, LeavesTheOldOrTheNewFileComplete) {
     // The writer did get to write, so the kills did land during writes.
     EXPECT_GT(changed, 0);
     // The next write removes what a kill left.
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     lang.SaveLangSel(lang.LangSel() == 1 ? 2 : 1);
     EXPECT_EQ(FolderEntries("config"), kLangFileAlone);
 }

@@ -119,7 +119,7 @@ class PathologicalLangFile : public TempWorkDir, public ::testing::WithParamInte
 TEST_P(PathologicalLangFile, LoadsWithTheReadersResults) {
     const FileCase& c = GetParam();
     WriteLangIni(c.bytes());
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     EXPECT_EQ(lang.GetLoadState(), CLangIni::LoadState::Loaded);
     std::vector<std::string> languages;
     for (const auto& [index, name] : lang.LangNames()) languages.push_back(name);
@@ -139,7 +139,7 @@ TEST_F(TempWorkDir, GarbageAloneGivesTwentyEmptyLanguages) {
     std::string bytes(kLongLineBytes, '\0');
     for (char& byte : bytes) byte = static_cast<char>(random() % 255 + 1);
     WriteLangIni(bytes);
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     ASSERT_EQ(lang.LangNames().size(), 20u);
     for (const auto& [index, name] : lang.LangNames()) EXPECT_EQ(name, "") << index;
     ASSERT_EQ(lang.LangTexts().size(), 20u);
@@ -159,7 +159,7 @@ TEST_P(BoundedMemory, LoadFitsInOneGigabyteOfAddressSpace) {
     if (child == 0) {
         const rlimit limit{1ul << 30, 1ul << 30};
         setrlimit(RLIMIT_AS, &limit);
-        const CLangIni lang;
+        const CLangIni lang = CLangIni::Load();
         _exit(lang.GetLoadState() == CLangIni::LoadState::Loaded && lang.LangTexts().size() == 1 ? 0 : 1);
     }
     int status = 0;
@@ -170,7 +170,7 @@ TEST_P(BoundedMemory, LoadFitsInOneGigabyteOfAddressSpace) {
 // The write of the selection on closing the window, on the same files.
 TEST_P(BoundedMemory, WriteFitsInOneGigabyteOfAddressSpace) {
     WriteLangIni(GetParam().bytes());
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -206,7 +206,7 @@ TEST_F(TempWorkDir, LoadWithoutMemoryLeftShowsTheMessage) {
         setrlimit(RLIMIT_AS, &limit);
         std::u16string message;
         CLangIni::SetFileErrorHandler([&](const std::u16string& text) { message = text; });
-        const CLangIni lang;
+        const CLangIni lang = CLangIni::Load();
         const bool named = message.find(Wide(path)) != std::u16string::npos &&
                            message.find(Wide(std::to_string(kFileBytes))) != std::u16string::npos;
         _exit(lang.GetLoadState() == CLangIni::LoadState::OutOfMemory && named ? 0 : 1);
@@ -246,7 +246,7 @@ protected:
 TEST_P(TooLargeLangFile, IsNotReadAndTheMessageNamesFileAndSize) {
     std::vector<std::u16string> messages;
     CLangIni::SetFileErrorHandler([&](const std::u16string& text) { messages.push_back(text); });
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     EXPECT_EQ(lang.GetLoadState(), CLangIni::LoadState::FileTooLarge);
     EXPECT_TRUE(lang.LangNames().empty());
     EXPECT_TRUE(lang.LangTexts().empty());
@@ -256,8 +256,13 @@ TEST_P(TooLargeLangFile, IsNotReadAndTheMessageNamesFileAndSize) {
     EXPECT_NE(messages[0].find(Wide(std::to_string(GetParam().size))), std::u16string::npos);
 }
 
-TEST_P(TooLargeLangFile, EndsTheProcessLikeAMissingFile) {
-    EXPECT_EXIT(CLangIni(), ::testing::ExitedWithCode(255), std::to_string(GetParam().size) + " bytes");
+// Without a handler the message is printed; ending the process is the program's choice.
+TEST_P(TooLargeLangFile, WithoutHandlerIsPrintedAndTheProcessGoesOn) {
+    ::testing::internal::CaptureStderr();
+    const CLangIni lang = CLangIni::Load();
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(std::to_string(GetParam().size) + " bytes"),
+              std::string::npos);
+    EXPECT_EQ(lang.GetLoadState(), CLangIni::LoadState::FileTooLarge);
 }
 
 // The writer refuses it as well, without reading it.

@@ -222,7 +222,7 @@ std::string RandomWindows::CheckState(const PromptDriver& prompts) {
     if (prompts.ErrorBoxes() > 0) return "an error box came up";
     const std::u16string status = Login().GetDlgItemText(ids::login::kStatusLine);
     if (status.empty()) return {};
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     for (int index = ids::login::kFirstMessageText; index <= ids::login::kLastMessageText; ++index) {
         const auto text = lang.SelectedText().find(index);
         if (text != lang.SelectedText().end() && AnsiCodePage::ToWide(text->second) == status) return {};

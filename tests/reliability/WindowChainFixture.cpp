@@ -30,7 +30,7 @@ std::vector<std::u16string> WindowChainFixture::Press(CDialogEx& dialog, int id)
 }
 
 std::u16string WindowChainFixture::Text(int index) {
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     const auto text = lang.SelectedText().find(index);
     return text == lang.SelectedText().end() ? u"<missing>" : AnsiCodePage::ToWide(text->second);
 }

@@ -143,7 +143,7 @@ TEST_F(AccessibilityTest, CautionPromptTabOrderIsTheTemplateOrder) {
     driver.OnEachPrompt([&](const SeenPrompt&) {
         if (CDialogEx* prompt = CDialogEx::FindVisibleDialog(131)) seen = TabOrder(*prompt);
     });
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     CCautionDlg prompt;
     EXPECT_FALSE(prompt.ShowCaution(u"Caution", u"Question?", lang, true));
     EXPECT_EQ(seen, expected);
@@ -163,7 +163,7 @@ int FocusedControl(CDialogEx& dialog) { return ControlId(dialog, dialog.Widget()
 
 // Focus starts on OK; Tab and Shift+Tab pass each link once, as one stop.
 TEST_F(AccessibilityTest, AboutBoxKeyboardWalksLinkLinkOkAndRound) {
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     LinkRecordingAbout about(lang);
     ASSERT_TRUE(about.Create(nullptr));
     about.ShowWindow(SW_SHOW);
@@ -185,7 +185,7 @@ TEST_F(AccessibilityTest, AboutBoxKeyboardWalksLinkLinkOkAndRound) {
 }
 
 TEST_F(AccessibilityTest, EnterOnAFocusedLinkOpensIt) {
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     LinkRecordingAbout about(lang);
     ASSERT_TRUE(about.Create(nullptr));
     about.ShowWindow(SW_SHOW);
@@ -256,7 +256,7 @@ const NameCase kNames[] = {
     {130, 1022, "Pre-recording", "Voraufnahme"},
 };
 
-CDialogEx& ChainWindow(CVelmoraDlg& login, int templateId) {
+CDialogEx& WindowOfChain(CVelmoraDlg& login, int templateId) {
     if (templateId == 102) return *login.NormalSettingsDlg();
     if (templateId == 130) return *login.NormalSettingsDlg()->MoreSettingDlg();
     return login;
@@ -274,7 +274,7 @@ TEST_F(AccessibilityTest, InputsAreNamedByTheirLabelsInEveryLanguage) {
     for (int language : {0, 1}) {
         ChooseComboItem(login, 1019, language);
         for (const NameCase& c : kNames) {
-            QWidget* widget = ChainWindow(login, c.dialog).DlgItemWidget(c.control);
+            QWidget* widget = WindowOfChain(login, c.dialog).DlgItemWidget(c.control);
             ASSERT_NE(widget, nullptr) << c.control;
             const char* name = language ? c.german : c.english;
             const char* group = language ? c.germanGroup : c.englishGroup;
@@ -294,7 +294,7 @@ TEST_F(AccessibilityTest, NoControlIsNamedAfterItsContents) {
     ASSERT_TRUE(login.Create(nullptr));
     CNormalSettingsDlg& normal = *login.NormalSettingsDlg();
     CMoreSettingDlg& more = *normal.MoreSettingDlg();
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     CAboutDlg about(lang);
     ASSERT_TRUE(about.Create(nullptr));
     for (CDialogEx* dialog : std::vector<CDialogEx*>{&login, &normal, &more, &about}) {
@@ -318,7 +318,7 @@ TEST_F(AccessibilityTest, NoControlIsNamedAfterItsContents) {
 }
 
 TEST_F(AccessibilityTest, AboutLinksAreLinksNamedAfterTheirWords) {
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     CAboutDlg about(lang);
     ASSERT_TRUE(about.Create(nullptr));
     for (int id : {1065, 1066}) {
@@ -355,7 +355,7 @@ TEST_F(AccessibilityTest, PromptButtonsAreNamedAfterTheirTexts) {
             for (int id : {1, 2, 1057}) names.push_back(AccessibleName(prompt->DlgItemWidget(id)));
         }
     });
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     CCautionDlg prompt;
     prompt.ShowCaution(u"Caution", u"Return without writing the parameters?", lang, true);
     const std::vector<QString> expected = {QStringLiteral("OK"), QStringLiteral("Cancel"),
@@ -393,7 +393,7 @@ TEST_F(AccessibilityTest, ScreenshotsShowEveryTextWhole) {
             SaveScreenshot(*prompt, "a11y-prompt" + ScaleSuffix());
         }
     });
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     CCautionDlg prompt;
     prompt.ShowCaution(u"Caution", u"Return without writing the parameters?", lang, true);
     EXPECT_EQ(driver.Seen().size(), 1u);

@@ -77,7 +77,7 @@ TEST_F(CautionTest, ButtonTextsComeFromTheLanguage) {
 }
 
 TEST_F(CautionTest, OneObjectShowsCancelThenHidesIt) {
-    CLangIni lang;
+    CLangIni lang = CLangIni::Load();
     CCautionDlg prompt;
     PromptDriver driver;
     prompt.ShowCaution(u"Question", u"First", lang, true);

@@ -1,8 +1,14 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QWidget>
+#include <filesystem>
+#include <stdexcept>
 
+#include "lang/CLangIni.h"
+#include "tests/support/CaseName.h"
 #include "tests/ui/UiTestEnv.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CCautionDlg.h"
 #include "ui/CMoreSettingDlg.h"
 #include "ui/CNormalSettingsDlg.h"
 #include "ui/CVelmoraDlg.h"
@@ -96,3 +102,31 @@ TEST_F(ChainTest, EnterAndEscapeDoNothingInTheChainWindows) {
     }
     login.DestroyWindow();
 }
+
+namespace {
+
+using testsupport::PrintTo;
+
+// Every window, the prompt and the About box read the language file when they
+// are built: without it each takes the missing-file path (in tests it throws).
+struct BuiltWindow {
+    const char* name;
+    void (*build)();
+};
+
+class ReadsTheFileWhenBuilt : public ChainTest, public ::testing::WithParamInterface<BuiltWindow> {};
+
+TEST_P(ReadsTheFileWhenBuilt, TakesTheMissingFilePathWithoutIt) {
+    std::filesystem::remove(LangFile());
+    EXPECT_THROW(GetParam().build(), std::runtime_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReadsTheFileWhenBuilt,
+                         ::testing::Values(BuiltWindow{"Login", [] { CVelmoraDlg window; }},
+                                           BuiltWindow{"BasicSettings", [] { CNormalSettingsDlg window; }},
+                                           BuiltWindow{"AdvancedSettings", [] { CMoreSettingDlg window; }},
+                                           BuiltWindow{"CautionPrompt", [] { CCautionDlg prompt; }},
+                                           BuiltWindow{"AboutBox", [] { CAboutDlg about{CLangIni()}; }}),
+                         ::testing::PrintToStringParamName());
+
+}  // namespace

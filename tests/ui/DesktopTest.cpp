@@ -63,7 +63,7 @@ TEST_F(DesktopTest, TheAboutBoxBelongsToTheLoginWindow) {
     ASSERT_TRUE(LogIn());
     Click(Normal(), ids::normal::kReturn);
     ASSERT_TRUE(Login().IsWindowVisible());
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     for (const bool loginShown : {true, false}) {
         if (!loginShown) Login().ShowWindow(SW_HIDE);
         CAboutDlg about(lang);

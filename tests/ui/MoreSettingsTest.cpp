@@ -69,7 +69,7 @@ const std::vector<Param> kAllParams = {kResolution, kSplitTime, kGps,  kVolume, 
 
 // The window's texts, from the working folder's language file.
 std::u16string Text(int index) {
-    const CLangIni lang;
+    const CLangIni lang = CLangIni::Load();
     const auto text = lang.SelectedText().find(index);
     return text == lang.SelectedText().end() ? u"<missing text>" : AnsiCodePage::ToWide(text->second);
 }
@@ -653,7 +653,7 @@ TEST_P(ReturnTest, QuestionDecidesWhetherTheBasicWindowComesBackRefreshed) {
     OpenQuietly();
     // A table that ends before text 90 (no usable language does: its lists lie beyond).
     if (c.question == Question::Missing) {
-        TextMap texts = CLangIni().SelectedText();
+        TextMap texts = CLangIni::Load().SelectedText();
         texts.erase(kReturnQuestionText);
         More().SetTexts(texts);
     }

@@ -97,7 +97,7 @@ protected:
 
     // Text of the selected language in the working folder's language file.
     static std::u16string Text(int index) {
-        const CLangIni lang;
+        const CLangIni lang = CLangIni::Load();
         const TextMap& texts = lang.SelectedText();
         const auto found = texts.find(index);
         EXPECT_NE(found, texts.end()) << "no text " << index;
@@ -509,7 +509,7 @@ class TableWithout104 : public NormalSettingsTest, public ::testing::WithParamIn
 TEST_P(TableWithout104, LaterMessagesMoveOneEntryDown) {
     const ShiftCase& c = GetParam();
     CNormalSettingsDlg& normal = LogIn();
-    TextMap texts = CLangIni().SelectedText();
+    TextMap texts = CLangIni::Load().SelectedText();
     texts.erase(104);
     normal.SetTexts(texts);
     normal.RefreshTexts();
