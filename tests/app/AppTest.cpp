@@ -37,9 +37,7 @@ using testsupport::PrintTo;
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/velmora-app-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_root = folder;
+        ASSERT_TRUE(m_folder.Made());
         fs::create_directory(m_root / "runtime");
         fs::permissions(m_root / "runtime", fs::perms::owner_all);
         fs::create_directory(m_root / "recorder");
@@ -119,7 +117,8 @@ protected:
         EXPECT_TRUE(Running(first));
     }
 
-    fs::path m_root;
+    TempFolder m_folder{"velmora-app"};
+    const fs::path m_root = m_folder.Path();
     std::vector<pid_t> m_children;
     // Without it, the copies look for the shared folder under m_root/tmp, then m_root/cache.
     bool m_withRuntimeFolder = true;

@@ -10,6 +10,7 @@
 #include "picture/PictureFile.h"
 #include "tests/picture/samples/JpegSamples.h"
 #include "tests/picture/samples/Watchdog.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -17,19 +18,15 @@ namespace fs = std::filesystem;
 
 class PictureFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/velmora-picture-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { ASSERT_TRUE(m_folder.Made()); }
 
     fs::path Path(const char* name) const { return m_dir / name; }
     void Write(const fs::path& path, const std::string& bytes) const {
         std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-    fs::path m_dir;
+    TempFolder m_folder{"velmora-picture"};
+    const fs::path m_dir = m_folder.Path();
 };
 
 TEST_F(PictureFileTest, OnlyANonEmptyRegularFileOfBoundedSizeIsOpened) {

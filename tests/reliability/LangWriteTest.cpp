@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "lang/ProfileWriter.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempWorkDir.h"
 
 namespace fs = std::filesystem;
@@ -36,11 +38,12 @@ struct stat StatOf(const std::string& path) {
     return info;
 }
 
+// nobody's ids, when root may give files to nobody.
 bool Nobody(uid_t& uid, gid_t& gid) {
-    const passwd* nobody = getpwnam("nobody");
-    if (geteuid() != 0 || nobody == nullptr) return false;
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
+    const std::optional<OtherUser> other = OtherUser::Find();
+    if (!other) return false;
+    uid = other->uid;
+    gid = other->gid;
     return true;
 }
 

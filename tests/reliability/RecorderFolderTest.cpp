@@ -13,6 +13,7 @@
 #include "recorder/StateStore.h"
 #include "tests/recorder/RecorderFixture.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/OtherUser.h"
 
 namespace fs = std::filesystem;
 
@@ -21,21 +22,6 @@ namespace {
 using testsupport::PrintTo;
 
 constexpr char kNewPassword[] = "424242";
-
-// The user id standing for another local user; only root can make files theirs.
-bool OtherUser(uid_t& uid, gid_t& gid) {
-    const passwd* nobody = getpwnam("nobody");
-    if (geteuid() != 0 || nobody == nullptr) return false;
-    uid = nobody->pw_uid;
-    gid = nobody->pw_gid;
-    return true;
-}
-
-bool GiveToOtherUser(const std::string& path) {
-    uid_t uid = 0;
-    gid_t gid = 0;
-    return OtherUser(uid, gid) && lchown(path.c_str(), uid, gid) == 0;
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
@@ -68,8 +54,8 @@ const RefusedCase kRefusedCases[] = {
      [](const std::string& dir, const std::string&) {
          const std::string planted = dir + "/state.tmp";
          const FileDescriptor file(open(planted.c_str(), O_WRONLY | O_CREAT, 0666));
-         return file.IsOpen() && fchmod(file.Get(), 0666) == 0 && GiveToOtherUser(planted) &&
-                GiveToOtherUser(dir);
+         return file.IsOpen() && fchmod(file.Get(), 0666) == 0 && OtherUser::Give(planted) &&
+                OtherUser::Give(dir);
      },
      "not to you"},
     {"writableByOthers",
@@ -129,7 +115,7 @@ TEST_F(RecorderFolder, PlantedTemporaryFileNeverSeesThePassword) {
     const FileDescriptor watch(open(planted.c_str(), O_RDWR | O_CREAT, 0666));
     ASSERT_TRUE(watch.IsOpen());
     fchmod(watch.Get(), 0666);
-    GiveToOtherUser(planted);
+    OtherUser::Give(planted);
     AttachAndLogin();
 
     ASSERT_TRUE(alert_passwd(kNewPassword, 6));

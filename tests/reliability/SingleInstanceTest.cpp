@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "platform/BringForwardServer.h"
 #include "platform/SingleInstance.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/OtherUser.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -55,9 +58,7 @@ bool RaiseReaches(SingleInstance& second, int& raises) {
 class SingleInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/velmora-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_root = folder;
+        ASSERT_TRUE(m_folder.Made());
         fs::create_directory(Runtime());
         fs::permissions(Runtime(), fs::perms::owner_all, fs::perm_options::replace);
         fs::create_directory(Tmp());
@@ -69,7 +70,6 @@ protected:
         unsetenv("XDG_RUNTIME_DIR");
         unsetenv("TMPDIR");
         unsetenv("XDG_CACHE_HOME");
-        fs::remove_all(m_root);
     }
 
     std::string Runtime() const { return m_root + "/runtime"; }
@@ -78,7 +78,8 @@ protected:
     std::string Shared() const { return Tmp() + "/velmora-" + std::to_string(::getuid()); }
     std::string Private() const { return Cache() + "/velmora"; }
 
-    std::string m_root;
+    TempFolder m_folder{"velmora-instance"};
+    const std::string m_root = m_folder.Path().string();
 };
 
 using Spoil = std::function<void(const std::string& path)>;
@@ -95,8 +96,9 @@ const auto kChmod = [](mode_t mode) {
 
 // Only root can give a file away; other users run the remaining cases.
 void GiveToNobody(const std::string& path) {
-    if (::getuid() != 0) GTEST_SKIP() << "needs root to chown to nobody";
-    ASSERT_EQ(::lchown(path.c_str(), 65534, 65534), 0);
+    const std::optional<OtherUser> other = OtherUser::Find();
+    if (!other) GTEST_SKIP() << "needs root to give a file to another user";
+    ASSERT_EQ(::lchown(path.c_str(), other->uid, other->gid), 0);
 }
 
 const Spoil kNothing = [](const std::string&) {};

@@ -2,26 +2,13 @@
 
 #include "lang/AnsiCodePage.h"
 #include "lang/CLangIni.h"
-#include "platform/Messages.h"
-
-void WindowChainFixture::TearDown() {
-    if (m_login) m_login->DestroyWindow();
-    m_login.reset();
-    UiTest::TearDown();
-}
 
 bool WindowChainFixture::LogIn(const std::string& password) {
-    m_login = std::make_unique<CVelmoraDlg>();
-    if (!m_login->Create(nullptr)) return false;
-    m_login->ShowWindow(SW_SHOW);
+    StartLogin();
+    if (!LoginCreated()) return false;
     PromptDriver prompts;
-    Click(*m_login, ids::login::kConnect);
-    TypeInto(*m_login, ids::login::kPasswordEdit, QString::fromStdString(password));
-    Click(*m_login, ids::login::kLogin);
-    return Normal().IsWindowVisible() && !m_login->IsWindowVisible();
+    return ConnectAndLogIn(QString::fromStdString(password));
 }
-
-void WindowChainFixture::DeviceChange() { m_login->SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0); }
 
 std::vector<std::u16string> WindowChainFixture::Press(CDialogEx& dialog, int id) {
     PromptDriver prompts;

@@ -14,23 +14,16 @@ namespace fs = std::filesystem;
 
 void TempWorkDir::SetUp() {
     m_previousDir = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "lang_tests.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-    fs::current_path(m_dir);
+    m_folder = std::make_unique<TempFolder>("lang_tests");
+    ASSERT_TRUE(m_folder->Made());
+    fs::current_path(m_folder->Path());
     AnsiCodePage::SetCodeSet("WINDOWS-1252");
 }
 
 void TempWorkDir::TearDown() {
     AnsiCodePage::SetCodeSet("");
     fs::current_path(m_previousDir);
-    // Tests make folders read-only; open them again so that they can be removed.
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(m_dir, error); it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->is_directory(error) && !it->is_symlink(error))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(m_dir, error);
+    m_folder.reset();
 }
 
 void TempWorkDir::WriteLangIni(const std::string& bytes) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/TempFolder.h"
 
 // Runs each test in a fresh temporary working directory, removed afterwards,
 // with the code page set to Windows-1252 unless a test chooses another.
@@ -25,7 +28,7 @@ protected:
 
 private:
     std::string m_previousDir;
-    std::string m_dir;
+    std::unique_ptr<TempFolder> m_folder;
 };
 
 // Test fixtures in the encodings a language file may come in. Takes text whose

@@ -8,6 +8,7 @@
 #include "device/DeviceCalls.h"
 #include "platform/DeviceWatcher.h"
 #include "tests/support/CaseName.h"
+#include "tests/ui/LoginWindowFixture.h"
 #include "tests/ui/UiTestEnv.h"
 #include "ui/CVelmoraDlg.h"
 
@@ -51,23 +52,15 @@ void ProcessFor(int ms) {
     ProcessUntil([] { return false; }, ms);
 }
 
-class DeviceWatchTest : public UiTest {
+class DeviceWatchTest : public LoginWindowFixture {
 public:
     static void Attach() { Recorder({"attach"}); }
     static void Detach() { Recorder({"detach"}); }
 
 protected:
-    void TearDown() override {
-        if (m_login) m_login->DestroyWindow();
-        m_login.reset();
-        UiTest::TearDown();
-    }
-
     CountingLogin& Start() {
-        m_login = std::make_unique<CountingLogin>();
-        m_login->Create(nullptr);
-        m_login->ShowWindow(SW_SHOW);
-        return *m_login;
+        m_counting = &StartLogin<CountingLogin>();
+        return *m_counting;
     }
 
     std::u16string Status() const { return m_login->GetDlgItemText(kStatusLine); }
@@ -76,14 +69,14 @@ protected:
     void ExpectOneChangeShowing(const DeviceWatcher& watcher, const char* status) {
         const std::u16string wanted = U(status);
         EXPECT_TRUE(
-            ProcessUntil([&] { return m_login->deviceChanges > 0 && Status() == wanted; }, kMustComeMs));
+            ProcessUntil([&] { return m_counting->deviceChanges > 0 && Status() == wanted; }, kMustComeMs));
         ProcessUntil([&] { return !watcher.Pending(); }, kMustComeMs);
         ProcessFor(kQuietMs);
-        EXPECT_EQ(m_login->deviceChanges, 1);
+        EXPECT_EQ(m_counting->deviceChanges, 1);
         EXPECT_EQ(Status(), wanted);
     }
 
-    std::unique_ptr<CountingLogin> m_login;
+    CountingLogin* m_counting = nullptr;
 };
 
 struct WindowCase {

@@ -5,6 +5,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/MessageBox.h"
 #include "tests/support/CaseName.h"
+#include "tests/ui/LoginWindowFixture.h"
 #include "tests/ui/UiTestEnv.h"
 #include "ui/CMoreSettingDlg.h"
 #include "ui/CNormalSettingsDlg.h"
@@ -32,39 +33,15 @@ std::u16string Msg(int n) {
     return U(texts[n]);
 }
 
-class LoginTest : public UiTest {
+class LoginTest : public LoginWindowFixture {
 protected:
-    void TearDown() override {
-        if (m_login) m_login->DestroyWindow();
-        m_login.reset();
-        UiTest::TearDown();
-    }
-
-    CVelmoraDlg& Start() {
-        m_login = std::make_unique<CVelmoraDlg>();
-        m_login->Create(nullptr);
-        m_login->ShowWindow(SW_SHOW);
-        return *m_login;
-    }
-
     std::u16string Status() const { return m_login->GetDlgItemText(kStatusLine); }
-    CNormalSettingsDlg& Normal() const { return *m_login->NormalSettingsDlg(); }
-
-    void ConnectAndLogin(const QString& password) {
-        Click(*m_login, kConnect);
-        TypeInto(*m_login, kPasswordEdit, password);
-        Click(*m_login, kLogin);
-    }
-
-    void DeviceChange() { m_login->SendMessage(WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0); }
-
-    std::unique_ptr<CVelmoraDlg> m_login;
 };
 
 TEST_F(LoginTest, StartShowsWhetherARecorderIsAttached) {
     for (const bool attached : {true, false}) {
         Recorder({attached ? "attach" : "detach"});
-        CVelmoraDlg& login = Start();
+        CVelmoraDlg& login = StartLogin();
         EXPECT_EQ(Status(), Msg(attached ? kMsgPresent : kMsgAbsent));
         EXPECT_EQ(login.DevicePresent(), attached);
         login.DestroyWindow();
@@ -108,7 +85,7 @@ TEST_F(LoginTest, ConnectAndLoginInEveryState) {
         Recorder({"reset"});
         Recorder({c.attached ? "attach" : "detach"});
         if (c.failFunction) Recorder({"fail", c.failFunction, "always"});
-        CVelmoraDlg& login = Start();
+        CVelmoraDlg& login = StartLogin();
         if (c.connect) Click(login, kConnect);
         if (c.password) {
             TypeInto(login, kPasswordEdit, QString::fromUtf8(c.password));
@@ -124,7 +101,7 @@ TEST_F(LoginTest, ConnectAndLoginInEveryState) {
 }
 
 TEST_F(LoginTest, LoginBeforeConnectCallsNothing) {
-    CVelmoraDlg& login = Start();
+    CVelmoraDlg& login = StartLogin();
     Recorder({"reset"});
     TypeInto(login, kPasswordEdit, QStringLiteral("000000"));
     Click(login, kLogin);
@@ -134,7 +111,7 @@ TEST_F(LoginTest, LoginBeforeConnectCallsNothing) {
 
 TEST_F(LoginTest, EmptyOrBlankPasswordAsksWithMessage9AndKeepsTheStatusLine) {
     for (const QString& password : {QString(), QStringLiteral("   ")}) {
-        CVelmoraDlg& login = Start();
+        CVelmoraDlg& login = StartLogin();
         Click(login, kConnect);
         const std::u16string before = Status();
         TypeInto(login, kPasswordEdit, password);
@@ -153,8 +130,8 @@ TEST_F(LoginTest, EmptyOrBlankPasswordAsksWithMessage9AndKeepsTheStatusLine) {
 
 TEST_F(LoginTest, PasswordIsTrimmedAndLimitedToSixCharacters) {
     Recorder({"set", "password", "1234"});
-    CVelmoraDlg& login = Start();
-    ConnectAndLogin(QStringLiteral(" 1234 "));
+    CVelmoraDlg& login = StartLogin();
+    ConnectAndLogIn(QStringLiteral(" 1234 "));
     EXPECT_TRUE(login.LoggedIn());
     EXPECT_EQ(login.Password(), u"1234");
     EXPECT_EQ(login.GetDlgItemText(kPasswordEdit), u" 1234 ");
@@ -184,7 +161,7 @@ TEST_P(PasswordTrimTest, UnicodeWhiteSpaceIsTrimmedInEveryLocale) {
     const TrimCase& c = GetParam();
     ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr);
     Recorder({"set", "password", "1234"});
-    CVelmoraDlg& login = Start();
+    CVelmoraDlg& login = StartLogin();
     Click(login, kConnect);
     // Pasted: key presses carry no such characters.
     login.SetDlgItemText(kPasswordEdit, c.typed);
@@ -201,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Spaces, PasswordTrimTest,
                          ::testing::PrintToStringParamName());
 
 TEST_F(LoginTest, DeviceChangesFollowTheRecorder) {
-    CVelmoraDlg& login = Start();
+    CVelmoraDlg& login = StartLogin();
     // Another device came or went; the recorder stays: nothing changes.
     Click(login, kConnect);
     DeviceChange();
@@ -227,8 +204,8 @@ TEST_F(LoginTest, DeviceChangesFollowTheRecorder) {
 }
 
 TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
-    CVelmoraDlg& login = Start();
-    ConnectAndLogin(QStringLiteral("000000"));
+    CVelmoraDlg& login = StartLogin();
+    ConnectAndLogIn(QStringLiteral("000000"));
     ASSERT_TRUE(Normal().IsWindowVisible());
     CMoreSettingDlg& more = *Normal().MoreSettingDlg();
     {
@@ -252,7 +229,7 @@ TEST_F(LoginTest, PullingTheRecorderHidesTheBasicWindowButNotTheAdvancedOne) {
 }
 
 TEST_F(LoginTest, LanguageChangeIsWrittenThenAppliedToEveryWindow) {
-    CVelmoraDlg& login = Start();
+    CVelmoraDlg& login = StartLogin();
     Click(login, kConnect);
     ChooseComboItem(login, kLangCombo, 1);
     EXPECT_NE(ReadLangFile().find("langsel=1"), std::string::npos);
@@ -265,7 +242,7 @@ TEST_F(LoginTest, LanguageChangeIsWrittenThenAppliedToEveryWindow) {
 }
 
 TEST_F(LoginTest, UnwritableFileKeepsTheOldLanguage) {
-    CVelmoraDlg& login = Start();
+    CVelmoraDlg& login = StartLogin();
     std::filesystem::permissions(LangFile(), std::filesystem::perms::owner_read);
     std::filesystem::permissions(LangFile().parent_path(),
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
@@ -306,7 +283,7 @@ TEST_F(LoginTest, StoredSelectionThatNamesNoLanguageShowsTheFirst) {
         const size_t at = content.find("langsel=");
         content.replace(at, content.find('\n', at) - at, std::string("langsel=") + stored);
         WriteLangFile(content);
-        CVelmoraDlg& login = Start();
+        CVelmoraDlg& login = StartLogin();
         EXPECT_EQ(login.GetDlgItemText(kConnect), U("Connect device")) << stored;
         EXPECT_EQ(login.ComboGetCurSel(kLangCombo), 0) << stored;
         EXPECT_EQ(Normal().GetDlgItemText(ids::normal::kReturn), U("Return")) << stored;
@@ -319,7 +296,7 @@ TEST_F(LoginTest, MissingMessageTextGivesTheErrorBoxAndTheWindowStaysUsable) {
     EndTextsAt(kFirstMessageText + kMsgAbsent);
     Recorder({"detach"});
     PromptDriver prompts;
-    CVelmoraDlg& login = Start();
+    CVelmoraDlg& login = StartLogin();
     const int atStart = prompts.ErrorBoxes();
     EXPECT_GE(atStart, 1);
     Click(login, kConnect);
@@ -330,7 +307,7 @@ TEST_F(LoginTest, MissingMessageTextGivesTheErrorBoxAndTheWindowStaysUsable) {
 }
 
 TEST_F(LoginTest, AboutBoxShowsTheSelectedLanguageWithLinks) {
-    CVelmoraDlg& login = Start();
+    CVelmoraDlg& login = StartLogin();
     ChooseComboItem(login, kLangCombo, 1);
     std::u16string company, web, mail, label;
     QTimer::singleShot(0, [&] {

@@ -13,6 +13,7 @@
 #include "res/ControlIds.h"
 #include "tests/picture/samples/JpegSamples.h"
 #include "tests/picture/samples/Watchdog.h"
+#include "tests/ui/LoginWindowFixture.h"
 #include "tests/ui/UiTestEnv.h"
 #include "ui/CVelmoraDlg.h"
 #include "ui/PictureCache.h"
@@ -24,18 +25,11 @@ namespace fs = std::filesystem;
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kBlue = 0xFF0000FF;
 
-class LogoTest : public UiTest {
+class LogoTest : public LoginWindowFixture {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        m_login = std::make_unique<CVelmoraDlg>();
-        m_login->Create(nullptr);
-        m_login->ShowWindow(SW_SHOW);
-    }
-    void TearDown() override {
-        m_login->DestroyWindow();
-        m_login.reset();
-        UiTest::TearDown();
+        LoginWindowFixture::SetUp();
+        StartLogin();
     }
 
     fs::path LogoFile() const { return WorkDir() / "logo" / "logo.jpg"; }
@@ -99,8 +93,6 @@ protected:
         }
         return false;
     }
-
-    std::unique_ptr<CVelmoraDlg> m_login;
 };
 
 TEST_F(LogoTest, PictureOfAnotherShapeIsStretchedOverTheWholeBanner) {

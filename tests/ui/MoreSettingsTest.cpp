@@ -10,6 +10,7 @@
 #include "lang/AnsiCodePage.h"
 #include "lang/CLangIni.h"
 #include "tests/support/CaseName.h"
+#include "tests/ui/LoginWindowFixture.h"
 #include "tests/ui/UiTestEnv.h"
 #include "ui/CMoreSettingDlg.h"
 #include "ui/CNormalSettingsDlg.h"
@@ -83,29 +84,19 @@ std::vector<std::u16string> Messages(const std::vector<int>& numbers) {
 const std::vector<std::u16string> kNoPrompts;
 const std::u16string kErrorBox = u"<error>";
 
-class MoreSettingsTest : public UiTest {
+class MoreSettingsTest : public LoginWindowFixture {
 protected:
-    void TearDown() override {
-        if (m_login) m_login->DestroyWindow();
-        m_login.reset();
-        UiTest::TearDown();
-    }
-
     // Builds the window chain and logs in; returns the prompts met on the way.
     std::vector<std::u16string> BuildAndLogIn() {
         PromptDriver prompts;
-        m_login = std::make_unique<CVelmoraDlg>();
-        EXPECT_TRUE(m_login->Create(nullptr));
-        m_login->ShowWindow(SW_SHOW);
-        Click(*m_login, kConnect);
-        TypeInto(*m_login, kPasswordEdit, QString::fromLatin1(kPassword));
-        Click(*m_login, kLogin);
+        StartLogin();
+        EXPECT_TRUE(LoginCreated());
+        ConnectAndLogIn(QString::fromLatin1(kPassword));
         EXPECT_TRUE(Normal().IsWindowVisible());
         return prompts.Messages();
     }
     void LogIn() { EXPECT_EQ(BuildAndLogIn(), kNoPrompts); }
 
-    CNormalSettingsDlg& Normal() { return *m_login->NormalSettingsDlg(); }
     CMoreSettingDlg& More() { return *Normal().MoreSettingDlg(); }
 
     // "Setting" in the basic window.
@@ -187,8 +178,6 @@ protected:
         EXPECT_EQ(calls.size(), 1u) << function;
         return calls.empty() ? std::string() : calls.front();
     }
-
-    std::unique_ptr<CVelmoraDlg> m_login;
 };
 
 std::string SetCall(const char* function, int value, bool result = true) {

@@ -12,6 +12,7 @@
 #include "lang/AnsiCodePage.h"
 #include "lang/CLangIni.h"
 #include "tests/support/CaseName.h"
+#include "tests/ui/LoginWindowFixture.h"
 #include "tests/ui/UiTestEnv.h"
 #include "ui/CMoreSettingDlg.h"
 #include "ui/CNormalSettingsDlg.h"
@@ -54,39 +55,24 @@ std::time_t ParseClock(const std::u16string& wide) {
     return std::mktime(&parts);
 }
 
-class NormalSettingsTest : public UiTest {
+class NormalSettingsTest : public LoginWindowFixture {
 protected:
-    void TearDown() override {
-        if (m_login) m_login->DestroyWindow();
-        m_login.reset();
-        UiTest::TearDown();
-    }
-
     // Builds the login window and logs in; the basic window then has the screen.
     CNormalSettingsDlg& LogIn(const char* password = kFactoryPassword) {
-        m_login = std::make_unique<CVelmoraDlg>();
-        EXPECT_TRUE(m_login->Create(nullptr));
-        m_login->ShowWindow(SW_SHOW);
+        StartLogin();
+        EXPECT_TRUE(LoginCreated());
         EXPECT_TRUE(LogInAgain(password)) << "login with " << password;
         return Normal();
     }
 
     // Connects and logs in from the login window; true when the basic window took over.
-    bool LogInAgain(const char* password) {
-        Click(*m_login, kConnect);
-        TypeInto(*m_login, kPasswordEdit, QString::fromLatin1(password));
-        Click(*m_login, kLogin);
-        return Normal().IsWindowVisible() && !m_login->IsWindowVisible();
-    }
+    bool LogInAgain(const char* password) { return ConnectAndLogIn(QString::fromLatin1(password)); }
 
     // Leaves the basic window and tries a fresh login.
     bool RecorderAccepts(const char* password) {
         if (Normal().IsWindowVisible()) Click(Normal(), kReturn);
         return LogInAgain(password);
     }
-
-    CVelmoraDlg& Login() { return *m_login; }
-    CNormalSettingsDlg& Normal() { return *m_login->NormalSettingsDlg(); }
 
     // The clock field and the five edits, in the order of kAllFields.
     std::vector<std::u16string> Fields() {
@@ -124,9 +110,6 @@ protected:
         TypeInto(Normal(), kNewPassword, QString::fromLatin1(newText));
         TypeInto(Normal(), kConfirmPassword, QString::fromLatin1(confirmText));
     }
-
-private:
-    std::unique_ptr<CVelmoraDlg> m_login;
 };
 
 // ---- Clock -------------------------------------------------------------------

@@ -23,9 +23,9 @@
 namespace fs = std::filesystem;
 
 void UiTest::SetUp() {
-    char workTemplate[] = "/tmp/velmora-ui-XXXXXX";
-    ASSERT_NE(mkdtemp(workTemplate), nullptr);
-    m_workDir = workTemplate;
+    m_folder = std::make_unique<TempFolder>("velmora-ui");
+    ASSERT_TRUE(m_folder->Made());
+    m_workDir = m_folder->Path();
     fs::copy(DemoDir(), m_workDir, fs::copy_options::recursive);
     m_recorderDir = m_workDir / ".recorder";
     fs::create_directory(m_recorderDir);
@@ -40,8 +40,7 @@ void UiTest::SetUp() {
 void UiTest::TearDown() {
     ProcessEvents();
     fs::current_path(m_oldDir);
-    std::error_code ignored;
-    fs::remove_all(m_workDir, ignored);
+    m_folder.reset();
 }
 
 fs::path UiTest::DemoDir() { return VELMORA_DEMO_DIR; }

@@ -5,10 +5,12 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/CDialogEx.h"
+#include "tests/support/TempFolder.h"
 
 // What the tests of the windows share: a temporary working folder holding a copy
 // of the demo language file and logo, a fresh virtual recorder in a temporary
@@ -34,6 +36,7 @@ protected:
     static std::string RecorderField(const std::string& field);
 
 private:
+    std::unique_ptr<TempFolder> m_folder;
     std::filesystem::path m_workDir;
     std::filesystem::path m_recorderDir;
     std::filesystem::path m_oldDir;
