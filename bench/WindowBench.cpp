@@ -11,10 +11,10 @@
 
 #include "bench/BenchWorkspace.h"
 #include "bench/PromptAnswerer.h"
-#include "device/DeviceCalls.h"
 #include "device/DravinProtocol.h"
 #include "lang/CLangIni.h"
 #include "platform/CDialogEx.h"
+#include "session/Session.h"
 #include "ui/CCautionDlg.h"
 #include "ui/CMoreSettingDlg.h"
 #include "ui/CNormalSettingsDlg.h"
@@ -166,12 +166,13 @@ void BM_MoreSettings_OpenRecorderCalls(benchmark::State& state) {
     if (!OpenAndLogIn()) return state.SkipWithError("login failed");
     uint32_t value = 0;
     std::u16string version;
+    Session session(Session::FailureCheck::None);
     for (auto _ : state) {
         bool ok = get_Resolution(&value) && get_VideoSplitTime(&value) && get_Gps(&value) &&
                   get_SoundVolume(&value) && get_Video_quality(&value) && get_Infrared(&value) &&
                   get_Recording_warning(&value) && get_loop_record(&value) &&
                   get_video_codec_format(&value) && get_pre_record(&value) && get_Timezone_info(&value) &&
-                  DeviceGetFirmwareVersion(version);
+                  session.GetFirmwareVersion(version) == Session::Result::Done;
         if (!ok) return state.SkipWithError("a recorder call failed");
     }
 }

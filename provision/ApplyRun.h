@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "provision/Clock.h"
 #include "provision/ExitStatus.h"
 #include "provision/Roster.h"
 #include "provision/RunObserver.h"
-#include "provision/Session.h"
+#include "session/Session.h"
 
 class AuditLog;
 class ItemTexts;

@@ -4,15 +4,7 @@
 #include <optional>
 #include <string>
 
-// A time as the recorder keeps it: local calendar fields, whole seconds.
-struct CalendarTime {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
+#include "session/CalendarTime.h"
 
 // The PC's side of setting a recorder's clock: whether the PC's clock is
 // synchronised, when to send, and what a time zone's offset is.

@@ -4,6 +4,7 @@
 
 #include "fileio/PrivateFile.h"
 #include "provision/InputError.h"
+#include "session/RecorderLimits.h"
 
 // Where the recorder's password comes from. Never from an argument: the first
 // line of a file, else the environment variable VELMORA_PASSWORD (removed once
@@ -12,7 +13,7 @@
 class PasswordSource {
 public:
     static constexpr size_t kMaxFileBytes = 4096;
-    static constexpr size_t kMaxLength = 6;
+    static constexpr size_t kMaxLength = recorder_limits::kPasswordLength;
     static constexpr char kVariable[] = "VELMORA_PASSWORD";
 
     // Throws InputError when none is at hand or it is not 1 to 6 characters.

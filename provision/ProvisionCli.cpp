@@ -20,6 +20,7 @@
 #include "provision/ApplyRun.h"
 #include "provision/AuditLog.h"
 #include "provision/CheckCommand.h"
+#include "provision/Clock.h"
 #include "provision/Console.h"
 #include "provision/InputError.h"
 #include "provision/Interruption.h"
@@ -28,9 +29,9 @@
 #include "provision/Profile.h"
 #include "provision/ReportCommand.h"
 #include "provision/Roster.h"
-#include "provision/Session.h"
 #include "provision/StationRun.h"
 #include "provision/VerifyCommand.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "session/RecorderLimits.h"
+
 // The roster: the numbers each recorder is given, from a spreadsheet saved as
 // CSV or as Unicode text. The columns device_number and officer_number are
 // found by their header, in any order and case; the other columns are kept
@@ -16,8 +18,8 @@ class Roster {
 public:
     static constexpr size_t kMaxBytes = 4 * 1024 * 1024;
     // The lengths the recorder's ID text holds, as the basic settings window asks them.
-    static constexpr size_t kDeviceNumberLength = 5;
-    static constexpr size_t kOfficerNumberLength = 6;
+    static constexpr size_t kDeviceNumberLength = recorder_limits::kDeviceNumberLength;
+    static constexpr size_t kOfficerNumberLength = recorder_limits::kOfficerNumberLength;
     static constexpr std::string_view kDeviceHeader = "device_number";
     static constexpr std::string_view kOfficerHeader = "officer_number";
 

@@ -2,8 +2,8 @@
 
 #include "device/DeviceWatch.h"
 #include "provision/Interruption.h"
-#include "provision/Session.h"
 #include "provision/UnitStates.h"
+#include "session/Session.h"
 
 namespace {
 

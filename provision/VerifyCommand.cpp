@@ -9,7 +9,7 @@
 #include "provision/Profile.h"
 #include "provision/QuotedText.h"
 #include "provision/Roster.h"
-#include "provision/Session.h"
+#include "session/Session.h"
 
 namespace {
 

@@ -9,14 +9,15 @@
 
 #include "recorder/RecorderFunctions.h"
 #include "recorder/RecorderState.h"
+#include "session/RecorderLimits.h"
 
 // The behaviour behind the exported protocol functions. The recorder's memory
 // lives in the state folder and is read afresh on every call; what is this
 // process's own is the session (opened, logged in), which a detach voids.
 class VirtualRecorder {
 public:
-    static constexpr size_t kBufferBytes = 50;
-    static constexpr int32_t kPasswordLength = 6;
+    static constexpr size_t kBufferBytes = recorder_limits::kReceiveBufferBytes;
+    static constexpr int32_t kPasswordLength = static_cast<int32_t>(recorder_limits::kPasswordLength);
 
     static VirtualRecorder& Instance();
 

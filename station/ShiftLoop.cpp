@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "device/DeviceWatch.h"
-#include "provision/Session.h"
+#include "session/Session.h"
 #include "station/ShiftInputs.h"
 #include "station/ShiftListener.h"
 #include "station/ShiftObserver.h"

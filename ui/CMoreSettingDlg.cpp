@@ -2,9 +2,6 @@
 
 #include <cstdio>
 
-#include "device/CallWatch.h"
-#include "device/DeviceCalls.h"
-#include "device/DravinProtocol.h"
 #include "device/ParamTable.h"
 #include "lang/AnsiCodePage.h"
 #include "platform/ImproperArgument.h"
@@ -19,6 +16,7 @@ using param::Group;
 
 constexpr int kNoBox = 0;
 constexpr int kNoMessage = -1;
+constexpr Session::Result kDone = Session::Result::Done;
 
 // How the window shows a list parameter and which messages tell of a failed call.
 struct ParamBox {
@@ -124,7 +122,7 @@ void CMoreSettingDlg::ReadAllParams() {
 void CMoreSettingDlg::ReadFirstGroup(CCautionDlg& prompt, uint32_t& value) {
     for (const ParamBox& row : kRows) {
         if (row.Entry().group != Group::First) continue;
-        if (!RecorderCall(row.Entry().get, &value)) {
+        if (m_session.Get(row.Entry(), value) != kDone) {
             Report(prompt, row.readMessage);
         } else if (value < static_cast<uint32_t>(m_lang.ItemCount(row.row))) {
             ComboSetCurSel(row.box, static_cast<int>(value));
@@ -135,7 +133,7 @@ void CMoreSettingDlg::ReadFirstGroup(CCautionDlg& prompt, uint32_t& value) {
 void CMoreSettingDlg::ReadSecondGroup(CCautionDlg& prompt, uint32_t& value) {
     for (const ParamBox& row : kRows) {
         if (row.Entry().group != Group::Second) continue;
-        if (!RecorderCall(row.Entry().get, &value)) {
+        if (m_session.Get(row.Entry(), value) != kDone) {
             Report(prompt, row.readMessage);
             continue;
         }
@@ -151,7 +149,7 @@ void CMoreSettingDlg::ReadSecondGroup(CCautionDlg& prompt, uint32_t& value) {
 
 void CMoreSettingDlg::ReadTimezone(CCautionDlg& prompt, uint32_t& value) {
     const param::Param& zone = param::kParams[param::kTimezoneIndex];
-    if (!RecorderCall(zone.get, &value) || value >= zone.count) {
+    if (m_session.Get(zone, value) != kDone || value >= zone.count) {
         Report(prompt, kMsgTimezoneReadFailed);
         return;
     }
@@ -162,7 +160,7 @@ void CMoreSettingDlg::ReadTimezone(CCautionDlg& prompt, uint32_t& value) {
 
 void CMoreSettingDlg::ReadFirmwareVersion(CCautionDlg& prompt) {
     std::u16string version = GetDlgItemText(kFirmwareLabel);
-    if (DeviceGetFirmwareVersion(version)) {
+    if (m_session.GetFirmwareVersion(version) == kDone) {
         SetDlgItemText(kFirmwareLabel, version);
     } else {
         Report(prompt, kMsgFirmwareReadFailed);
@@ -185,11 +183,14 @@ void CMoreSettingDlg::WriteAllParams() {
     const int position = SliderGetPos(kSlider);
     bool failed = false;
     for (const ParamBox& row : kRows) {
-        if (!row.Entry().set || RecorderCall(row.Entry().set, selection[row.row])) continue;
+        if (!row.Entry().set ||
+            m_session.Write(row.Entry(), static_cast<uint32_t>(selection[row.row])) == kDone)
+            continue;
         Report(prompt, row.writeMessage);
         failed = true;
     }
-    if (!RecorderCall(param::kParams[param::kTimezoneIndex].set, position + param::kTimezoneOffset)) {
+    const auto wire = static_cast<uint32_t>(position + param::kTimezoneOffset);
+    if (m_session.Write(param::kParams[param::kTimezoneIndex], wire) != kDone) {
         Report(prompt, kMsgTimezoneWriteFailed);
         failed = true;
     }
@@ -216,8 +217,8 @@ void CMoreSettingDlg::OnButtonClicked(int id) {
 
 void CMoreSettingDlg::RestoreDefaults() {
     CCautionDlg prompt;
-    if (!Ask(prompt, Message(kMsgRestoreQuestion))) return;
-    if (!RecorderCall(restore_default)) {
+    if (!Ask(prompt, m_arrMsg.at(kMsgRestoreQuestion))) return;
+    if (m_session.RestoreDefaults() != kDone) {
         Report(prompt, kMsgRestoreFailed);
         return;
     }

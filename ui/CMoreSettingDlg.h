@@ -6,6 +6,7 @@
 
 #include "device/ParamRanges.h"
 #include "res/ControlIds.h"
+#include "session/Session.h"
 #include "ui/ChainWindow.h"
 
 class SettingsReturn;
@@ -45,5 +46,7 @@ private:
 
     SettingsReturn* m_returnTarget = nullptr;
     bool m_bSetAndReturn = false;
+    // The windows make exactly the calls their commands name: no extra call after a failure.
+    Session m_session{Session::FailureCheck::None};
     std::array<std::vector<std::u16string>, param::RowCount> m_arrItems;
 };

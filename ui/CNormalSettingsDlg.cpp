@@ -3,10 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "device/CallWatch.h"
-#include "device/DeviceCalls.h"
-#include "device/DravinProtocol.h"
 #include "lang/AnsiCodePage.h"
+#include "session/RecorderLimits.h"
 #include "ui/CCautionDlg.h"
 #include "ui/CMoreSettingDlg.h"
 #include "ui/PasswordHolder.h"
@@ -16,15 +14,13 @@ namespace {
 
 using namespace ids::normal;
 
-constexpr size_t kPasswordLength = 6;
-constexpr size_t kDeviceNumberLength = 5;
-constexpr size_t kOfficerNumberLength = 6;
+using recorder_limits::kDeviceNumberLength;
+using recorder_limits::kOfficerNumberLength;
+using recorder_limits::kPasswordLength;
 
-struct LocalTimeParts {
-    int year, month, day, hour, minute, second;
-};
+constexpr Session::Result kDone = Session::Result::Done;
 
-LocalTimeParts GetLocalTimeParts() {
+CalendarTime GetLocalTimeParts() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -42,9 +38,10 @@ bool CNormalSettingsDlg::OnInitDialog() {
     SetIcon(ids::kProgramIcon);
     CreateMoreSettingDlg();
     RefreshTexts();
-    LimitText(kDeviceNumber, kDeviceNumberLength);
-    for (int id : {kOfficerNumber, kOldPassword, kNewPassword, kConfirmPassword}) {
-        LimitText(id, kPasswordLength);
+    LimitText(kDeviceNumber, static_cast<int>(kDeviceNumberLength));
+    LimitText(kOfficerNumber, static_cast<int>(kOfficerNumberLength));
+    for (int id : {kOldPassword, kNewPassword, kConfirmPassword}) {
+        LimitText(id, static_cast<int>(kPasswordLength));
     }
     return true;
 }
@@ -68,9 +65,10 @@ void CNormalSettingsDlg::RefreshTexts() {
     PlaceTexts(*this, m_mapText, ranges);
 }
 
-void CNormalSettingsDlg::ShowTime(int year, int month, int day, int hour, int minute, int second) {
+void CNormalSettingsDlg::ShowTime(const CalendarTime& t) {
     char text[64];
-    std::snprintf(text, sizeof text, "%4d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    std::snprintf(text, sizeof text, "%4d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
     SetDlgItemText(kClockField, AnsiCodePage::ToWide(text));
 }
 
@@ -79,12 +77,11 @@ void CNormalSettingsDlg::RefreshFromDevice() {
          {kClockField, kDeviceNumber, kOfficerNumber, kOldPassword, kNewPassword, kConfirmPassword}) {
         SetDlgItemText(id, u"");
     }
-    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (RecorderCall(get_time, &year, &month, &day, &hour, &minute, &second))
-        ShowTime(year, month, day, hour, minute, second);
+    CalendarTime time;
+    if (m_session.GetClock(time) == kDone) ShowTime(time);
     std::u16string deviceNumber;
     std::u16string officerNumber;
-    if (DeviceGetId(deviceNumber, officerNumber)) {
+    if (m_session.GetId(deviceNumber, officerNumber) == kDone) {
         SetDlgItemText(kDeviceNumber, deviceNumber);
         SetDlgItemText(kOfficerNumber, officerNumber);
     }
@@ -122,18 +119,18 @@ void CNormalSettingsDlg::OnButtonClicked(int id) {
 }
 
 void CNormalSettingsDlg::OnGetTime(CCautionDlg& prompt) {
-    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (RecorderCall(get_time, &year, &month, &day, &hour, &minute, &second)) {
-        ShowTime(year, month, day, hour, minute, second);
+    CalendarTime time;
+    if (m_session.GetClock(time) == kDone) {
+        ShowTime(time);
     } else {
         Report(prompt, kMsgGetTimeFailed);
     }
 }
 
 void CNormalSettingsDlg::OnSetTime(CCautionDlg& prompt) {
-    const LocalTimeParts t = GetLocalTimeParts();
-    if (RecorderCall(set_time, t.year, t.month, t.day, t.hour, t.minute, t.second)) {
-        ShowTime(t.year, t.month, t.day, t.hour, t.minute, t.second);
+    const CalendarTime time = GetLocalTimeParts();
+    if (m_session.SetClock(time) == kDone) {
+        ShowTime(time);
         Report(prompt, kMsgTimeSet);
     } else {
         Report(prompt, kMsgSetTimeFailed);
@@ -155,7 +152,7 @@ void CNormalSettingsDlg::OnModifyPassword(CCautionDlg& prompt) {
         Report(prompt, kMsgNewEqualsOld);
     } else if (newPassword != confirmation) {
         Report(prompt, kMsgConfirmationDiffers);
-    } else if (DeviceAlertPasswd(confirmation)) {
+    } else if (m_session.ChangePassword(confirmation) == kDone) {
         // The recorder now answers to the new password; so must the next change.
         if (owner) owner->SetPassword(confirmation);
         Report(prompt, kMsgPasswordChanged);
@@ -171,11 +168,11 @@ void CNormalSettingsDlg::OnSetId(CCautionDlg& prompt) {
         Report(prompt, kMsgIdTooShort);
         return;
     }
-    Report(prompt, DeviceSetId(deviceNumber, officerNumber) ? kMsgIdStored : kMsgIdStoreFailed);
+    Report(prompt, m_session.SetId(deviceNumber, officerNumber) == kDone ? kMsgIdStored : kMsgIdStoreFailed);
 }
 
 void CNormalSettingsDlg::OnEnterUDisk(CCautionDlg& prompt) {
-    Report(prompt, RecorderCall(enter_udisk) ? kMsgUDiskEntered : kMsgUDiskFailed);
+    Report(prompt, m_session.EnterMassStorage() == kDone ? kMsgUDiskEntered : kMsgUDiskFailed);
 }
 
 void CNormalSettingsDlg::OnOpenSetting() {

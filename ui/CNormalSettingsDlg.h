@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "res/ControlIds.h"
+#include "session/Session.h"
 #include "ui/ChainWindow.h"
 #include "ui/SettingsReturn.h"
 
@@ -37,7 +38,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ShowTime(int year, int month, int day, int hour, int minute, int second);
+    void ShowTime(const CalendarTime& time);
     void OnGetTime(CCautionDlg& prompt);
     void OnSetTime(CCautionDlg& prompt);
     void OnModifyPassword(CCautionDlg& prompt);
@@ -48,4 +49,6 @@ private:
 
     PasswordHolder* m_passwordHolder = nullptr;
     std::unique_ptr<CMoreSettingDlg> m_pMoreSettingDlg;
+    // The windows make exactly the calls their commands name: no extra call after a failure.
+    Session m_session{Session::FailureCheck::None};
 };

@@ -1,11 +1,9 @@
 #include "ui/CVelmoraDlg.h"
 
-#include "device/CallWatch.h"
-#include "device/DeviceCalls.h"
-#include "device/DravinProtocol.h"
 #include "lang/AnsiCodePage.h"
 #include "platform/ModalLoops.h"
 #include "res/DialogTemplate.h"
+#include "session/RecorderLimits.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CCautionDlg.h"
 #include "ui/CMoreSettingDlg.h"
@@ -18,7 +16,6 @@ using namespace ids::login;
 
 constexpr int kModeStatusLine = 0;
 constexpr int kModePrompt = 1;
-constexpr int kPasswordLimit = 6;
 
 // Unicode's White_Space characters, whatever the locale says (the C locale knows
 // only ASCII's).
@@ -57,7 +54,7 @@ bool CVelmoraDlg::OnInitDialog() {
 void CVelmoraDlg::InitControls() {
     ComboClearEdit(kLangCombo);
     ComboSetEditReadOnly(kLangCombo);
-    LimitText(kPasswordEdit, kPasswordLimit);
+    LimitText(kPasswordEdit, static_cast<int>(recorder_limits::kPasswordLength));
     SetDlgItemText(kStatusLine, u"");
     m_arrLangName.clear();
     CreateNormalSettingsDlg();
@@ -95,7 +92,7 @@ void CVelmoraDlg::FillLangCombo() {
 }
 
 void CVelmoraDlg::CheckDeviceState() {
-    m_bDevicePresent = RecorderCall(Check_Device_state);
+    m_bDevicePresent = m_session.Attached();
     ShowMessage(m_bDevicePresent ? kMsgPresent : kMsgAbsent, kModeStatusLine);
 }
 
@@ -133,7 +130,7 @@ void CVelmoraDlg::OnConnectDevice() {
         ShowMessage(kMsgAbsent, kModeStatusLine);
         return;
     }
-    m_bDeviceOpened = RecorderCall(Open_Device);
+    m_bDeviceOpened = m_session.Open() == Session::Result::Done;
     ShowMessage(m_bDeviceOpened ? kMsgOpened : kMsgOpenFailed, kModeStatusLine);
 }
 
@@ -151,7 +148,7 @@ void CVelmoraDlg::OnLogin() {
         ShowMessage(kMsgEmptyPassword, kModePrompt);
         return;
     }
-    if (!DeviceLogin(password)) {
+    if (m_session.Login(password) != Session::Result::Done) {
         m_bLoggedIn = false;
         ShowMessage(kMsgLoginFailed, kModeStatusLine);
         return;
@@ -187,7 +184,7 @@ intptr_t CVelmoraDlg::WindowProc(unsigned message, uintptr_t wParam, intptr_t lP
 }
 
 void CVelmoraDlg::OnDevNodesChanged() {
-    const bool attached = RecorderCall(Check_Device_state);
+    const bool attached = m_session.Attached();
     if (attached) {
         if (m_bDevicePresent) return;
         if (m_pNormalSettingsDlg) m_pNormalSettingsDlg->ShowWindow(SW_HIDE);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "res/ControlIds.h"
+#include "session/Session.h"
 #include "ui/ChainWindow.h"
 #include "ui/PasswordHolder.h"
 
@@ -57,6 +58,8 @@ private:
     bool m_bDevicePresent = false;
     bool m_bDeviceOpened = false;
     bool m_bLoggedIn = false;
+    // The windows make exactly the calls their commands name: no extra call after a failure.
+    Session m_session{Session::FailureCheck::None};
     std::vector<std::u16string> m_arrLangName;
     std::u16string m_strTitle;
     std::unique_ptr<CNormalSettingsDlg> m_pNormalSettingsDlg;

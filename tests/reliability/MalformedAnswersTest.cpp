@@ -1,6 +1,8 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "session/RecorderText.h"
 #include "tests/reliability/WindowChainFixture.h"
 #include "tests/support/CaseName.h"
 
@@ -97,7 +99,18 @@ struct FirmwareCase {
     std::u16string label;
 };
 
-class Firmware : public MalformedAnswers, public ::testing::WithParamInterface<FirmwareCase> {};
+// Under UTF-8 as the recorder's code page, where a lone byte above 0x7F starts no character.
+class Firmware : public MalformedAnswers, public ::testing::WithParamInterface<FirmwareCase> {
+protected:
+    void SetUp() override {
+        setenv(RecorderText::kCodePageVariable, "UTF-8", 1);
+        MalformedAnswers::SetUp();
+    }
+    void TearDown() override {
+        MalformedAnswers::TearDown();
+        unsetenv(RecorderText::kCodePageVariable);
+    }
+};
 
 TEST_P(Firmware, LabelShowsAtMostTheFiftyBytesOfTheBuffer) {
     Recorder({"set", "firmware_version", GetParam().version});

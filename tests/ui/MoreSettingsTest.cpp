@@ -1,4 +1,5 @@
 #include <QSlider>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -9,6 +10,7 @@
 #include "device/ParamRanges.h"
 #include "lang/AnsiCodePage.h"
 #include "lang/CLangIni.h"
+#include "session/RecorderText.h"
 #include "tests/support/CaseName.h"
 #include "tests/ui/LoginWindowFixture.h"
 #include "tests/ui/UiTestEnv.h"
@@ -287,15 +289,15 @@ struct FirmwareTextCase {
 class FirmwareTextTest : public MoreSettingsTest, public ::testing::WithParamInterface<FirmwareTextCase> {
 protected:
     void TearDown() override {
-        AnsiCodePage::SetCodeSet("UTF-8");
+        unsetenv(RecorderText::kCodePageVariable);
         MoreSettingsTest::TearDown();
     }
 };
 
-// A byte the code set cannot convert costs that byte, never the whole version.
+// A byte the recorder's code set cannot convert costs that byte, never the whole version.
 TEST_P(FirmwareTextTest, LabelKeepsEveryConvertibleCharacter) {
     const FirmwareTextCase& c = GetParam();
-    AnsiCodePage::SetCodeSet(c.codeSet);
+    setenv(RecorderText::kCodePageVariable, c.codeSet, 1);
     Recorder({"set", "firmware_version", c.version});
     LogIn();
     OpenQuietly();

@@ -1,29 +1,36 @@
+#include <cstdlib>
 #include <string>
 
-#include "device/DeviceCalls.h"
 #include "device/DravinProtocol.h"
-#include "lang/AnsiCodePage.h"
 #include "recorder/TextEscape.h"
+#include "session/RecorderText.h"
+#include "session/Session.h"
 #include "tests/recorder/RecorderFixture.h"
 
 namespace {
 
-// The wrappers against the virtual recorder, logged in, with Windows-1252 as
-// the code page unless a case says otherwise.
-class DeviceCalls : public RecorderFixture {
+using Result = Session::Result;
+
+void SetCodePage(const char* name) { setenv(RecorderText::kCodePageVariable, name, 1); }
+
+// The session's calls against the virtual recorder, logged in, in the recorder's
+// default code page unless a case names another.
+class SessionCalls : public RecorderFixture {
 protected:
     void SetUp() override {
         RecorderFixture::SetUp();
-        AnsiCodePage::SetCodeSet("WINDOWS-1252");
+        unsetenv(RecorderText::kCodePageVariable);
         AttachAndLogin();
     }
     void TearDown() override {
-        AnsiCodePage::SetCodeSet("");
+        unsetenv(RecorderText::kCodePageVariable);
         RecorderFixture::TearDown();
     }
+
+    Session m_session{Session::FailureCheck::None};
 };
 
-TEST_F(DeviceCalls, PasswordsOfAnyLengthGoOutWithSix) {
+TEST_F(SessionCalls, PasswordsOfAnyLengthGoOutWithSix) {
     const struct {
         std::u16string password;
         bool accepted;
@@ -39,7 +46,7 @@ TEST_F(DeviceCalls, PasswordsOfAnyLengthGoOutWithSix) {
     for (const auto& c : logins) {
         SCOPED_TRACE(c.password.size());
         ASSERT_TRUE(Open_Device());
-        EXPECT_EQ(DeviceLogin(c.password), c.accepted);
+        EXPECT_EQ(m_session.Login(c.password) == Result::Done, c.accepted);
         EXPECT_EQ(LastJournalEntry(), std::string("Login(******, 6) -> ") + (c.accepted ? "true" : "false"));
     }
 
@@ -48,10 +55,10 @@ TEST_F(DeviceCalls, PasswordsOfAnyLengthGoOutWithSix) {
         bool accepted;
     } changes[] = {{u"654321", true}, {u"1", true}, {u"1234567", false}, {u"", false}};
     ASSERT_TRUE(Open_Device());
-    ASSERT_TRUE(DeviceLogin(u"000000"));
+    ASSERT_EQ(m_session.Login(u"000000"), Result::Done);
     for (const auto& c : changes) {
         SCOPED_TRACE(c.password.size());
-        EXPECT_EQ(DeviceAlertPasswd(c.password), c.accepted);
+        EXPECT_EQ(m_session.ChangePassword(c.password) == Result::Done, c.accepted);
         EXPECT_EQ(LastJournalEntry(),
                   std::string("alert_passwd(******, 6) -> ") + (c.accepted ? "true" : "false"));
     }
@@ -59,7 +66,7 @@ TEST_F(DeviceCalls, PasswordsOfAnyLengthGoOutWithSix) {
 
 // The cases run in order on the same two strings, so a part that one ID text
 // does not fill shows whether the previous value leaked through.
-TEST_F(DeviceCalls, IdTextsSplitAsThePatternReadsThem) {
+TEST_F(SessionCalls, IdTextsSplitAsThePatternReadsThem) {
     const struct {
         std::string stored;
         std::u16string device;
@@ -88,22 +95,22 @@ TEST_F(DeviceCalls, IdTextsSplitAsThePatternReadsThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         Control({"set", "id_text", c.stored});
-        EXPECT_TRUE(DeviceGetId(device, officer));
+        EXPECT_EQ(m_session.GetId(device, officer), Result::Done);
         EXPECT_EQ(device, c.device);
         EXPECT_EQ(officer, c.officer);
     }
 }
 
-TEST_F(DeviceCalls, AFailedIdReadGivesEmptyNumbers) {
+TEST_F(SessionCalls, AFailedIdReadGivesEmptyNumbers) {
     Control({"fail", "get_id", "once"});
     std::u16string device = u"stale";
     std::u16string officer = u"stale";
-    EXPECT_FALSE(DeviceGetId(device, officer));
+    EXPECT_EQ(m_session.GetId(device, officer), Result::Refused);
     EXPECT_EQ(device, u"");
     EXPECT_EQ(officer, u"");
 }
 
-TEST_F(DeviceCalls, SetIdJoinsAndCountsCharacters) {
+TEST_F(SessionCalls, SetIdJoinsAndCountsCharacters) {
     const struct {
         const char* name;
         const char* codeSet;
@@ -125,12 +132,12 @@ TEST_F(DeviceCalls, SetIdJoinsAndCountsCharacters) {
          .sent = "\xc3\x84"
                  "BCDE-123456",
          .length = 12},
-        {.name = "LetterOutsideTheCodePageSentAsAQuestionMark",
+        {.name = "EuroSignIsOneByte",
          .codeSet = "WINDOWS-1252",
          .device = u"\u20acBCDE",
-         .officer = u"12345\u03a9",
+         .officer = u"12345\u00e9",
          .sent = "\x80"
-                 "BCDE-12345?",
+                 "BCDE-12345\xe9",
          .length = 12},
         {.name = "ShortParts",
          .codeSet = "WINDOWS-1252",
@@ -141,24 +148,24 @@ TEST_F(DeviceCalls, SetIdJoinsAndCountsCharacters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AnsiCodePage::SetCodeSet(c.codeSet);
-        EXPECT_TRUE(DeviceSetId(c.device, c.officer));
+        SetCodePage(c.codeSet);
+        EXPECT_EQ(m_session.SetId(c.device, c.officer), Result::Done);
         EXPECT_EQ(LastJournalEntry(),
                   "set_id(\"" + textescape::Escape(c.sent) + "\", " + std::to_string(c.length) + ") -> true");
         EXPECT_EQ(State().idText, c.sent);
     }
 }
 
-TEST_F(DeviceCalls, WrittenNumbersReadBack) {
-    ASSERT_TRUE(DeviceSetId(u"\u00c4BCDE", u"12345\u00e9"));
+TEST_F(SessionCalls, WrittenNumbersReadBack) {
+    ASSERT_EQ(m_session.SetId(u"\u00c4BCDE", u"12345\u00e9"), Result::Done);
     std::u16string device;
     std::u16string officer;
-    ASSERT_TRUE(DeviceGetId(device, officer));
+    ASSERT_EQ(m_session.GetId(device, officer), Result::Done);
     EXPECT_EQ(device, u"\u00c4BCDE");
     EXPECT_EQ(officer, u"12345\u00e9");
 }
 
-TEST_F(DeviceCalls, FirmwareTextIsReadWithinItsFiftyBytes) {
+TEST_F(SessionCalls, FirmwareTextIsReadWithinItsFiftyBytes) {
     const struct {
         const char* name;
         const char* codeSet;
@@ -194,32 +201,47 @@ TEST_F(DeviceCalls, FirmwareTextIsReadWithinItsFiftyBytes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        AnsiCodePage::SetCodeSet(c.codeSet);
+        SetCodePage(c.codeSet);
         Control({"set", "firmware_version", c.stored});
         std::u16string version = u"before";
-        EXPECT_TRUE(DeviceGetFirmwareVersion(version));
+        EXPECT_EQ(m_session.GetFirmwareVersion(version), Result::Done);
         EXPECT_EQ(version, c.version);
     }
 }
 
-TEST_F(DeviceCalls, AFailedFirmwareReadLeavesTheVersion) {
+TEST_F(SessionCalls, AFailedFirmwareReadLeavesTheVersion) {
     Control({"fail", "get_firmware_version", "once"});
     std::u16string version = u"before";
-    EXPECT_FALSE(DeviceGetFirmwareVersion(version));
+    EXPECT_EQ(m_session.GetFirmwareVersion(version), Result::Refused);
     EXPECT_EQ(version, u"before");
 }
 
-TEST_F(DeviceCalls, DeviceTextsConvertInTheCodePage) {
-    EXPECT_EQ(FromDeviceText(std::string_view("abc\0def", 7)), u"abc");
-    EXPECT_EQ(FromDeviceText("\xc4"), u"\u00c4");
-    EXPECT_EQ(ToDeviceText(u"\u00c4\u03a9"), "\xc4?");
-    AnsiCodePage::SetCodeSet("UTF-8");
-    EXPECT_EQ(FromDeviceText("\xc4"), u"\uFFFD");
+// A text the code page cannot hold never reaches the recorder, not even as '?'.
+TEST_F(SessionCalls, TextsTheCodePageCannotHoldAreNotSent) {
+    const size_t journalBefore = JournalEntries().size();
+    EXPECT_EQ(m_session.Login(u"0000\u03a90"), Result::Refused);
+    EXPECT_EQ(m_session.ChangePassword(u"\u4e2d23456"), Result::Refused);
+    EXPECT_EQ(m_session.SetId(u"ABCDE", u"12345\u03a9"), Result::Refused);
+    EXPECT_EQ(m_session.SetId(std::string("ABCDE"), std::string("12345\xce\xa9")), Result::Refused);
+    EXPECT_EQ(JournalEntries().size(), journalBefore);
+    EXPECT_EQ(State().password, RecorderState::kDefaultPassword);
 }
 
-TEST_F(DeviceCalls, TheEventFolderIsTheRecordersOwn) {
-    const std::string folder = DeviceEventFolder();
-    EXPECT_EQ(folder.rfind(Dir() + "/", 0), 0u) << folder;
+// After a failed call a session that asks tells a recorder still there (refused)
+// from one that is gone (lost); the windows' session asks nothing more.
+TEST_F(SessionCalls, AFailureIsRefusedOrLostAsTheRecorderAnswers) {
+    Session asking;
+    Control({"fail", "get_time", "once"});
+    CalendarTime time;
+    EXPECT_EQ(asking.GetClock(time), Result::Refused);
+    EXPECT_EQ(LastJournalEntry(), "Check_Device_state() -> true");
+
+    Control({"detach"});
+    EXPECT_EQ(asking.GetClock(time), Result::Lost);
+    EXPECT_EQ(LastJournalEntry(), "Check_Device_state() -> false");
+
+    EXPECT_EQ(m_session.GetClock(time), Result::Refused);
+    EXPECT_EQ(LastJournalEntry().rfind("get_time(", 0), 0u) << LastJournalEntry();
 }
 
 }  // namespace
