@@ -12,6 +12,7 @@
 #include "fileio/PrivateFile.h"
 #include "lang/Utf8Codec.h"
 #include "provision/InputError.h"
+#include "session/RecorderText.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ std::string PasswordSource::Checked(std::string password, const std::string& sou
     const bool fits = exactLength ? length == kMaxLength : length >= 1 && length <= kMaxLength;
     if (!Utf8Codec::IsValid(password) || !fits) {
         throw InputError(source + ": the password must be " + (exactLength ? "" : "1 to ") + "6 characters");
+    }
+    if (!RecorderText::CanHold(std::string_view(password))) {
+        throw InputError(source + ": the password holds a character the recorder's code page (" +
+                         RecorderText::CodePage() + ") cannot hold");
     }
     return password;
 }

@@ -5,6 +5,7 @@
 
 #include "lang/AnsiCodePage.h"
 #include "session/RecorderLimits.h"
+#include "session/RecorderText.h"
 #include "ui/CCautionDlg.h"
 #include "ui/CMoreSettingDlg.h"
 #include "ui/PasswordHolder.h"
@@ -19,6 +20,12 @@ using recorder_limits::kOfficerNumberLength;
 using recorder_limits::kPasswordLength;
 
 constexpr Session::Result kDone = Session::Result::Done;
+
+// Too short, or holding a character the recorder's code page lacks: the
+// recorder could never take it.
+bool UnusablePassword(const std::u16string& text) {
+    return text.size() < kPasswordLength || !RecorderText::CanHold(text);
+}
 
 CalendarTime GetLocalTimeParts() {
     const std::time_t now = std::time(nullptr);
@@ -143,8 +150,7 @@ void CNormalSettingsDlg::OnModifyPassword(CCautionDlg& prompt) {
     const std::u16string confirmation = GetDlgItemText(kConfirmPassword);
     PasswordHolder* owner = m_passwordHolder;
     const std::u16string loginPassword = owner ? owner->Password() : std::u16string();
-    if (oldPassword.size() < kPasswordLength || newPassword.size() < kPasswordLength ||
-        confirmation.size() < kPasswordLength) {
+    if (UnusablePassword(oldPassword) || UnusablePassword(newPassword) || UnusablePassword(confirmation)) {
         Report(prompt, kMsgPasswordTooShort);
     } else if (oldPassword != loginPassword) {
         Report(prompt, kMsgOldPasswordWrong);
@@ -164,7 +170,8 @@ void CNormalSettingsDlg::OnModifyPassword(CCautionDlg& prompt) {
 void CNormalSettingsDlg::OnSetId(CCautionDlg& prompt) {
     const std::u16string deviceNumber = GetDlgItemText(kDeviceNumber);
     const std::u16string officerNumber = GetDlgItemText(kOfficerNumber);
-    if (deviceNumber.size() < kDeviceNumberLength || officerNumber.size() < kOfficerNumberLength) {
+    if (deviceNumber.size() < kDeviceNumberLength || officerNumber.size() < kOfficerNumberLength ||
+        !RecorderText::CanHold(deviceNumber + officerNumber)) {
         Report(prompt, kMsgIdTooShort);
         return;
     }

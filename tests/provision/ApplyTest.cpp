@@ -119,6 +119,7 @@ TEST_P(BadInputTest, ExitsTwoBeforeAnyCall) {
     Write("dup.csv", "device_number,officer_number\nVR001,000101\nVR001,000102\n");
     Write("long-password", "12345678\n");
     Write("short-password", "123\n");
+    Write("greek-password", "12345\xce\xa9\n");
     std::vector<std::string> args;
     for (const std::string& arg : GetParam().args)
         args.push_back(arg[0] == '@' ? Scratch(arg.substr(1)) : arg);
@@ -150,6 +151,13 @@ const BadInput kBadInputs[] = {
     {"ShortNewPassword",
      {"--new-password-file", "@short-password", "apply", "@p.toml"},
      "the password must be 6 characters"},
+    {"PasswordOutsideTheCodePage",
+     {"--password-file", "@greek-password", "apply", "@p.toml"},
+     "--password-file: the password holds a character the recorder's code page (WINDOWS-1252) cannot hold"},
+    {"NewPasswordOutsideTheCodePage",
+     {"--new-password-file", "@greek-password", "apply", "@p.toml"},
+     "--new-password-file: the password holds a character the recorder's code page (WINDOWS-1252) cannot "
+     "hold"},
     {"AssignNextWithoutRoster", {"apply", "@p.toml", "--assign-next"}, "--assign-next requires --roster"},
     {"NoCommand", {}, "A subcommand is required"},
     {"PasswordAsArgument", {"show", "--password", "Pw7Kq2"}, "a password is never taken as an argument"},

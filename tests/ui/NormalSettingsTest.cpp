@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lang/AnsiCodePage.h"
@@ -316,6 +317,64 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{"stored", "12345", "654321", false, 110, "12345-654321"},
                       IdCase{"notOnlyDigits", "ab c1", "X-y_z9", false, 110, "ab c1-X-y_z9"},
                       IdCase{"refused", "12345", "654321", true, 111, "VR001-000001"}),
+    ::testing::PrintToStringParamName());
+
+// ---- Characters the recorder's code page lacks -----------------------------------
+
+struct UnholdableCase {
+    const char* name;
+    int command;
+    std::vector<std::pair<int, std::u16string>> pasted;
+    int report;
+    const char* call;  // the recorder call that must not be made
+};
+
+class UnholdableText : public NormalSettingsTest, public ::testing::WithParamInterface<UnholdableCase> {};
+
+// Refused by the command's own check, never sent with a stand-in character.
+TEST_P(UnholdableText, IsRefusedByTheChecksAndNeverSent) {
+    const UnholdableCase& c = GetParam();
+    Recorder({"set", "password", kLoginPassword});
+    CNormalSettingsDlg& normal = LogIn(kLoginPassword);
+    for (const auto& [id, text] : c.pasted) normal.SetDlgItemText(id, text);
+    const std::vector<std::u16string> fields = Fields();
+
+    PromptDriver prompts;
+    Click(normal, c.command);
+
+    ExpectReports(prompts, {c.report});
+    EXPECT_EQ(Fields(), fields);
+    EXPECT_EQ(Recorder({"journal"}).find(c.call), std::string::npos);
+    EXPECT_EQ(RecorderField("id_text"), "VR001-000001");
+    EXPECT_TRUE(RecorderAccepts(kLoginPassword));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnholdableText,
+    ::testing::Values(UnholdableCase{"newPasswordWithAGreekLetter",
+                                     kModify,
+                                     {{kOldPassword, u"Abc123"},
+                                      {kNewPassword, u"xyz78\u03a9"},
+                                      {kConfirmPassword, u"xyz78\u03a9"}},
+                                     103,
+                                     "alert_passwd"},
+                      UnholdableCase{"oldPasswordWithAHanCharacter",
+                                     kModify,
+                                     {{kOldPassword, u"Abc12\u4e2d"},
+                                      {kNewPassword, u"xyz789"},
+                                      {kConfirmPassword, u"xyz789"}},
+                                     103,
+                                     "alert_passwd"},
+                      UnholdableCase{"deviceNumberWithAGreekLetter",
+                                     kSetId,
+                                     {{kDeviceNumber, u"VR00\u03a9"}, {kOfficerNumber, u"000002"}},
+                                     109,
+                                     "set_id"},
+                      UnholdableCase{"officerNumberWithAnEmoji",
+                                     kSetId,
+                                     {{kDeviceNumber, u"VR002"}, {kOfficerNumber, u"0000\U0001F600"}},
+                                     109,
+                                     "set_id"}),
     ::testing::PrintToStringParamName());
 
 // ---- Enter U disk ---------------------------------------------------------------
