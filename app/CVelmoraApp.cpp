@@ -1,11 +1,13 @@
 #include "app/CVelmoraApp.h"
 
 #include <cstdlib>
+#include <iostream>
 
 #include "lang/CLangIni.h"
 #include "platform/DeviceWatcher.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
+#include "session/CallTrace.h"
 #include "ui/CVelmoraDlg.h"
 
 void CVelmoraApp::BringVisibleWindowForward() {
@@ -27,6 +29,11 @@ bool CVelmoraApp::InitInstance() {
     }
     instance.ListenForRaise(BringVisibleWindowForward);
     CLangIni::SetFileErrorHandler(ReportLanguageFileError);
+    // The support trace is asked for from a terminal: an unusable file is said there,
+    // and the tool runs on without it.
+    if (std::string problem; !CallTrace::StartFromEnvironment(problem)) {
+        std::cerr << "velmora: no support trace: " << problem << '\n';
+    }
     DeviceWatcher watcher;
     CVelmoraDlg dlg;
     m_pMainWnd = &dlg;

@@ -31,6 +31,7 @@
 #include "provision/Roster.h"
 #include "provision/StationRun.h"
 #include "provision/VerifyCommand.h"
+#include "session/CallTrace.h"
 #include "session/Session.h"
 
 namespace {
@@ -105,6 +106,17 @@ void CheckLanguageFile(const std::string& path) {
     }
 }
 
+// --trace, else VELMORA_TRACE. A trace file that cannot be used is a fault of
+// the input, named before any recorder call.
+void StartTrace(const std::string& option) {
+    std::string problem;
+    const bool started =
+        option.empty() ? CallTrace::StartFromEnvironment(problem) : CallTrace::Start(option, problem);
+    if (!started)
+        throw InputError((option.empty() ? CallTrace::kFileVariable : "--trace") + std::string(": ") +
+                         problem);
+}
+
 }  // namespace
 
 ProvisionCli::ProvisionCli(std::ostream& out, std::ostream& err)
@@ -125,6 +137,9 @@ int ProvisionCli::Main(int argc, char** argv) {
     app.add_option("--new-password-file", o.newPasswordFile,
                    "change the password to the first line of a file of your own (chmod 600)");
     app.add_option("--audit", o.audit, "audit log (default $XDG_STATE_HOME/velmora/audit.jsonl)");
+    app.add_option(
+        "--trace", o.trace,
+        "support trace: one line per recorder call, appended to a private file (also $VELMORA_TRACE)");
     app.add_flag("--journal", o.journal, "also send each audit record to the systemd journal");
     app.add_option("--lang", o.lang, "language file for item texts (default config/lang.ini)");
     app.add_flag("--require-synced-clock", o.requireSyncedClock,
@@ -170,6 +185,7 @@ int ProvisionCli::Main(int argc, char** argv) {
 
 int ProvisionCli::RunCommand(const CLI::App& app) {
     try {
+        StartTrace(m_options.trace);
         if (app.got_subcommand("check")) return static_cast<int>(Check());
         if (app.got_subcommand("verify")) return static_cast<int>(Verify());
         if (app.got_subcommand("show")) return static_cast<int>(Show());

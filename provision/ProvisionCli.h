@@ -34,6 +34,7 @@ private:
         std::string passwordFile;
         std::string newPasswordFile;
         std::string audit;
+        std::string trace;
         std::string lang;
         bool journal = false;
         bool requireSyncedClock = false;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,6 +194,25 @@ protected:
         return false;
     }
 };
+
+// VELMORA_TRACE makes the tool write its recorder calls to the support trace:
+// the first is the look for a recorder when the login window opens.
+TEST_F(AppTest, TheSupportTraceTakesTheToolsRecorderCalls) {
+    const fs::path trace = m_root / "trace.log";
+    ::setenv("VELMORA_TRACE", trace.c_str(), 1);
+    Start(VELMORA_EXE, m_root / "work");
+    ::unsetenv("VELMORA_TRACE");
+    ASSERT_TRUE(WaitUntilServing("velmora"));
+    std::string text;
+    for (int i = 0; i < 200 && text.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream file(trace);
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    EXPECT_NE(text.find("Check_Device_state() -> false"), std::string::npos) << text;
+    EXPECT_EQ(fs::status(trace).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
 
 TEST(ToolkitCommandLine, SeesOnlyTheProgramNameAndTheEnvironment) {
     const pid_t child = ChildProcess::Spawn([] {
