@@ -9,6 +9,7 @@
 
 #include "provision/AuditJournal.h"
 #include "provision/AuditLog.h"
+#include "provision/Interruption.h"
 #include "provision/ItemTexts.h"
 #include "provision/Profile.h"
 #include "provision/UnitStates.h"
@@ -68,6 +69,26 @@ ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemText
 }
 
 ExitStatus ApplyRun::Run() {
+    m_hold.lock();
+    if (m_request.interruption) m_request.interruption->Attend(this);
+    ExitStatus status = ExitStatus::Done;
+    try {
+        status = Provision();
+    } catch (...) {
+        Leave();
+        throw;
+    }
+    Leave();
+    return status;
+}
+
+void ApplyRun::Leave() {
+    m_finished = true;
+    m_hold.unlock();
+    if (m_request.interruption) m_request.interruption->Attend(nullptr);
+}
+
+ExitStatus ApplyRun::Provision() {
     ExitStatus status = Connect();
     if (status == ExitStatus::Done) status = Inspect();
     if (status == ExitStatus::Done && m_alreadyDone) {
@@ -93,15 +114,54 @@ ExitStatus ApplyRun::Run() {
 }
 
 template <typename Call>
+Result ApplyRun::Ask(const std::string& step, Call call) {
+    m_inProgress = step;
+    // While the recorder works, the record is free for an abandonment.
+    m_hold.unlock();
+    Result result = Result::Lost;
+    try {
+        result = call();
+    } catch (...) {
+        m_hold.lock();
+        throw;
+    }
+    m_hold.lock();
+    m_inProgress.clear();
+    // An abandoned run goes no further: its record is written already.
+    return m_abandoned ? Result::Lost : result;
+}
+
+template <typename Call>
 bool ApplyRun::Step(const std::string& name, const std::string& value, Call call, ExitStatus refusal) {
     m_observer.StepStarted(name, value);
-    return Record(name, call(), refusal);
+    return Record(name, Ask(name, call), refusal);
 }
 
 template <typename Call>
 bool ApplyRun::ChangingStep(const std::string& name, const std::string& value, Call call) {
     m_changed = true;
     return Step(name, value, call);
+}
+
+bool ApplyRun::Abandon() {
+    const std::lock_guard lock(m_recordLock);
+    if (m_finished || m_abandoned) return false;
+    m_abandoned = true;
+    const std::string number = m_record.value("device_number", "");
+    const std::string recorder = number.empty() ? "" : " " + number;
+    m_record["steps"].push_back({{"step", m_inProgress}, {"result", "abandoned"}});
+    m_record["verdict"] = "ABANDONED";
+    m_record["abandoned_in_step"] = m_inProgress;
+    m_record["reason"] = "abandoned while " + m_inProgress + " waited for the recorder";
+    m_record["exit_status"] = static_cast<int>(ExitStatus::Abandoned);
+    std::string said = "ABANDONED: recorder" + recorder + " during " + m_inProgress;
+    if (!m_request.dryRun) {
+        const std::string lost = WriteRecord();
+        said += lost.empty() ? "; recorded as abandoned" : "; " + lost;
+    }
+    m_observer.StepFinished(RunObserver::StepOutcome::Lost, "abandoned");
+    m_observer.Line(said, RunObserver::Tone::Bad);
+    return true;
 }
 
 bool ApplyRun::Record(const std::string& name, Result result, ExitStatus refusal) {
@@ -149,10 +209,21 @@ std::string ApplyRun::HeldNumbers() const {
 
 ExitStatus ApplyRun::Connect() {
     if (!m_session.Attached()) return Refuse("no recorder is attached", ExitStatus::NoRecorder);
+    // Checked for every recorder: a log swapped since the last one is found
+    // before this one is changed.
+    if (!m_request.dryRun) {
+        try {
+            m_audit.Check();
+        } catch (const std::exception& error) {
+            return Refuse(std::string("the audit log cannot take records: ") + error.what() +
+                              "; nothing was written",
+                          ExitStatus::BadInput);
+        }
+    }
     m_reachedRecorder = true;
     if (!Step("open", "", [&] { return m_session.Open(); })) return m_status;
     m_observer.StepStarted("login", "");
-    const Result login = m_session.Login(m_request.password);
+    const Result login = Ask("login", [&] { return m_session.Login(m_request.password); });
     if (login == Result::Refused && m_request.newPassword) return LoginWithNewPassword();
     if (!Record("login", login, ExitStatus::LoginRefused)) return m_status;
     return ExitStatus::Done;
@@ -403,17 +474,11 @@ ExitStatus ApplyRun::Finish(ExitStatus status) {
     m_record["verdict"] = ok ? "OK" : "FAILED";
     if (!ok) m_record["reason"] = m_reason;
     m_record["exit_status"] = static_cast<int>(status);
+    if (m_abandoned) return ExitStatus::Abandoned;
     if (m_reachedRecorder && !m_request.dryRun) {
-        try {
-            m_audit.Append(m_record);
-        } catch (const std::exception& error) {
-            // A failed run names the missing record beside its own reason.
-            const std::string lost = std::string("the audit record could not be written: ") + error.what();
-            status = ok ? Refuse(lost) : Refuse(m_reason + "; " + lost, status);
-        }
-        if (m_request.journal && !AuditJournal::Send(m_record)) {
-            m_observer.Line("The journal did not take the audit record.", RunObserver::Tone::Warning);
-        }
+        const std::string lost = WriteRecord();
+        // A failed run names the missing record beside its own reason.
+        if (!lost.empty()) status = ok ? Refuse(lost) : Refuse(m_reason + "; " + lost, status);
     }
     if (status == ExitStatus::Done) {
         m_state = RunObserver::UnitState::Done;
@@ -435,4 +500,17 @@ void ApplyRun::TellVerdict() {
             verdict.advice = UnitStates::Advice(m_state, m_status == ExitStatus::LoginRefused);
     }
     m_observer.UnitVerdict(verdict);
+}
+
+std::string ApplyRun::WriteRecord() {
+    std::string lost;
+    try {
+        m_audit.Append(m_record);
+    } catch (const std::exception& error) {
+        lost = std::string("the audit record could not be written: ") + error.what();
+    }
+    if (m_request.journal && !AuditJournal::Send(m_record)) {
+        m_observer.Line("The journal did not take the audit record.", RunObserver::Tone::Warning);
+    }
+    return lost;
 }

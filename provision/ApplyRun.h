@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "session/Session.h"
 
 class AuditLog;
+class Interruption;
 class ItemTexts;
 class Profile;
 
@@ -34,6 +36,8 @@ struct ApplyRequest {
     // units all carry the same factory numbers and a roster row may give one of
     // them the factory device number.
     const std::set<std::string>* doneInThisRun = nullptr;
+    // Where the operator can stop the run or abandon the recorder; none: neither.
+    Interruption* interruption = nullptr;
 };
 
 // Provisions the attached recorder: log in, read everything, refuse what the
@@ -46,6 +50,11 @@ public:
              const AuditLog& audit);
 
     ExitStatus Run();
+    // Gives up the recorder from another thread while one of its calls hangs:
+    // its record is written at once as abandoned, with the step it was in, and
+    // the run goes no further. Waits until the run is inside a recorder call;
+    // false when the run had ended by then.
+    bool Abandon();
     const nlohmann::json& Record() const { return m_record; }
     // The recorder's device number as it was read before any change; empty
     // when none was read.
@@ -69,6 +78,9 @@ private:
         uint32_t after;
     };
 
+    ExitStatus Provision();
+    // The run is over: its record is no longer open to an abandonment.
+    void Leave();
     ExitStatus Connect();
     ExitStatus LoginWithNewPassword();
     ExitStatus Inspect();
@@ -85,6 +97,9 @@ private:
     ExitStatus CompareReadBack(const Snapshot& after);
     ExitStatus Finish(ExitStatus status);
 
+    // Makes a recorder call, with the record left free for an abandonment meanwhile.
+    template <typename Call>
+    Session::Result Ask(const std::string& step, Call call);
     // Tells of a call before it is made, makes it, and records its step; false
     // (with the reason and status set) when it failed.
     template <typename Call>
@@ -95,6 +110,9 @@ private:
     template <typename Call>
     bool ChangingStep(const std::string& name, const std::string& value, Call call);
     void TellVerdict();
+    // Appends the record to the audit log (and the journal); why the log did not
+    // take it, empty when it did.
+    std::string WriteRecord();
     ExitStatus Refuse(const std::string& reason, ExitStatus status = ExitStatus::Refused);
     std::string Describe(size_t index, uint32_t value) const;
     // What the recorder's clock should show at when: the time in the profile's
@@ -131,4 +149,13 @@ private:
     RunObserver::UnitState m_state = RunObserver::UnitState::Untouched;
     std::string m_reason;
     ExitStatus m_status = ExitStatus::Done;
+
+    // The record and the fields below belong to the run's thread except while
+    // it waits for the recorder, when an abandonment may take them.
+    std::mutex m_recordLock;
+    std::unique_lock<std::mutex> m_hold{m_recordLock, std::defer_lock};
+    // The step whose recorder call is under way; empty between calls.
+    std::string m_inProgress;
+    bool m_finished = false;
+    bool m_abandoned = false;
 };

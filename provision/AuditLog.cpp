@@ -1,13 +1,16 @@
 #include "provision/AuditLog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "fileio/FileAccess.h"
 #include "fileio/FileDescriptor.h"
@@ -17,6 +20,9 @@ namespace {
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr size_t kChunkBytes = 64 * 1024;
+// How long an append waits for another station's append to the same log.
+constexpr auto kLockPatience = std::chrono::seconds(2);
+constexpr auto kLockRetry = std::chrono::milliseconds(10);
 
 std::runtime_error Fault(const std::string& path, const std::string& what) {
     return std::runtime_error(path + ": " + what);
@@ -32,7 +38,8 @@ std::runtime_error OpenFault(const std::string& path) {
     return SystemFault(path);
 }
 
-constexpr int kAppendFlags = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+// Read too: an append looks at the last byte to see whether a line was left torn.
+constexpr int kAppendFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 // Creates every missing folder of path with mode 0700, as mkdir -p would.
 void MakeFolders(const std::string& folder) {
@@ -46,6 +53,27 @@ void MakeFolders(const std::string& folder) {
 void CheckOwnedPrivate(const struct stat& info, const std::string& path, const char* what) {
     if (info.st_uid != geteuid()) throw Fault(path, std::string(what) + " belongs to another user");
     if (info.st_mode & (S_IWGRP | S_IWOTH)) throw Fault(path, std::string(what) + " is writable by others");
+}
+
+// Waits a bounded time for an exclusive lock on the log, so that the size an
+// append may cut back to is not another station's line.
+void LockExclusive(int fd, const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) throw SystemFault(path);
+        if (std::chrono::steady_clock::now() > deadline)
+            throw Fault(path, "another program kept the audit log locked");
+        std::this_thread::sleep_for(kLockRetry);
+    }
+}
+
+// False when the file holds bytes and the last is no line end: a line torn by
+// an earlier failure that the next record must not be glued onto.
+bool EndsLine(int fd, off_t size, const std::string& path) {
+    if (size == 0) return true;
+    char last = 0;
+    if (pread(fd, &last, 1, size - 1) != 1) throw SystemFault(path);
+    return last == '\n';
 }
 
 // Calls line for each complete line of fd, skipping lines longer than the bound.
@@ -129,9 +157,19 @@ void AuditLog::Append(const nlohmann::json& record) const {
     if (!file.IsOpen()) throw OpenFault(m_path);
     const struct stat info = CheckFile(file.Get());
     if ((info.st_mode & 07777) != kFileMode && fchmod(file.Get(), kFileMode) != 0) throw SystemFault(m_path);
-    // One write of the whole line: O_APPEND keeps lines of two stations whole.
-    if (!FileAccess::WriteAll(file.Get(), record.dump() + "\n")) throw SystemFault(m_path);
-    if (fsync(file.Get()) != 0) throw SystemFault(m_path);
+    LockExclusive(file.Get(), m_path);
+    struct stat before {};
+    if (fstat(file.Get(), &before) != 0) throw SystemFault(m_path);
+    const std::string line =
+        (EndsLine(file.Get(), before.st_size, m_path) ? "" : "\n") + record.dump() + "\n";
+    errno = 0;
+    if (!FileAccess::WriteAll(file.Get(), line) || fsync(file.Get()) != 0) {
+        // A record that did not reach the disk whole leaves nothing behind.
+        const std::string reason = std::strerror(errno ? errno : EIO);
+        const bool restored = ftruncate(file.Get(), before.st_size) == 0 && fsync(file.Get()) == 0;
+        throw Fault(m_path, reason + (restored ? "; the log was left as it was"
+                                               : "; the part written could not be removed"));
+    }
     // A new file's entry in the folder must reach the disk too.
     if (created && fsync(folder.Get()) != 0) throw SystemFault(m_path);
 }

@@ -26,7 +26,10 @@ public:
     // its folder or file is another user's, writable by others, a link or no
     // regular file. Creates the missing folders; writes nothing.
     void Check() const;
-    // Throws std::runtime_error with the reason when the record did not reach the disk.
+    // Appends the record as one line, on a line of its own even after a line an
+    // earlier failure left torn. Throws std::runtime_error with the reason when
+    // the record did not reach the disk; the log is then cut back to its size
+    // before the append, so no part of the record stays.
     void Append(const nlohmann::json& record) const;
     // The roster rows that earlier records stored on a recorder, device number
     // to officer number. Read line by line (a line past kMaxLineBytes is

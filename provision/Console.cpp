@@ -40,22 +40,31 @@ void Console::Coloured(const std::string& text, Tone tone) {
 }
 
 void Console::Line(const std::string& text, Tone tone) {
+    const std::lock_guard lock(m_lock);
+    // A line from another thread while a step waits for its call: on a line of
+    // its own, and the step's start shown again to be completed.
+    if (!m_openStep.empty()) m_out << '\n';
     Coloured(text, tone);
-    m_out << '\n';
+    m_out << '\n' << m_openStep;
     m_out.flush();
 }
 
 void Console::StepStarted(const std::string& step, const std::string& value) {
-    m_out << "  " << step << (value.empty() ? "" : " = " + value) << " ... ";
+    const std::lock_guard lock(m_lock);
+    m_openStep = "  " + step + (value.empty() ? "" : " = " + value) + " ... ";
+    m_out << m_openStep;
     m_out.flush();
 }
 
 void Console::StepWaiting() {
+    const std::lock_guard lock(m_lock);
     m_out << "waiting for the recorder ... ";
     m_out.flush();
 }
 
 void Console::StepFinished(StepOutcome outcome, const std::string& detail) {
+    const std::lock_guard lock(m_lock);
+    m_openStep.clear();
     const bool ok = outcome == StepOutcome::Ok;
     Coloured(ok ? "ok" : "FAILED", ok ? Tone::Good : Tone::Bad);
     m_out << (detail.empty() ? "" : " (" + detail + ")") << '\n';
@@ -63,6 +72,7 @@ void Console::StepFinished(StepOutcome outcome, const std::string& detail) {
 }
 
 void Console::UnitVerdict(const Verdict& verdict) {
+    const std::lock_guard lock(m_lock);
     switch (verdict.state) {
     case UnitState::Done:
     case UnitState::Checked:
@@ -82,12 +92,14 @@ void Console::UnitVerdict(const Verdict& verdict) {
 }
 
 void Console::StationWaiting(StationWait wait) {
+    const std::lock_guard lock(m_lock);
     Line(wait == StationWait::ForRecorder ? "Plug in a recorder." : "Unplug it.");
 }
 
 void Console::UnitStarted(unsigned ordinal) { Line("Recorder " + std::to_string(ordinal) + " of this run:"); }
 
 void Console::StationSummary(const std::vector<UnitHistory>& units) {
+    const std::lock_guard lock(m_lock);
     const UnitStates::Tally tally = UnitStates::Count(units);
     Line("Summary: " + std::to_string(tally.endedWell) + " ended well, " + std::to_string(tally.failed) +
              " failed.",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <ostream>
 #include <string>
 
@@ -7,7 +8,8 @@
 
 // What the operator reads at the terminal: plain lines, one line per step,
 // begun before the call and completed after it, and verdicts. Colour only when
-// the output is a terminal and NO_COLOR is not set.
+// the output is a terminal and NO_COLOR is not set. Lines from several threads
+// (a stop noticed while a recorder call hangs) stay whole.
 class Console : public RunObserver {
 public:
     Console(std::ostream& out, bool colour) : m_out(out), m_colour(colour) {}
@@ -26,6 +28,10 @@ public:
 private:
     void Coloured(const std::string& text, Tone tone);
 
+    // Held by each call that prints; recursive, as a verdict prints through Line.
+    std::recursive_mutex m_lock;
     std::ostream& m_out;
     bool m_colour;
+    // The start of a step whose call is under way; empty between steps.
+    std::string m_openStep;
 };

@@ -7,4 +7,5 @@ enum class ExitStatus {
     BadInput = 2,      // bad usage, profile or roster
     NoRecorder = 3,    // no recorder, or it was lost mid-way
     LoginRefused = 4,  // the recorder refused the password
+    Abandoned = 5,     // stopped at once: the recorder at hand was abandoned mid-way
 };

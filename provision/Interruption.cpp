@@ -1,72 +1,56 @@
 #include "provision/Interruption.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <stdexcept>
 
-namespace {
+#include "provision/ApplyRun.h"
 
-volatile sig_atomic_t g_requested = 0;
-
-void Note(int) { g_requested = 1; }
-
-sigset_t Blocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
+Interruption::Interruption() : m_wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (m_wakeFd < 0) throw std::runtime_error("no event descriptor for stop requests");
 }
 
-}  // namespace
+Interruption::~Interruption() { close(m_wakeFd); }
 
-Interruption::Interruption() {
-    struct sigaction action {};
-    action.sa_handler = Note;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &m_savedInt);
-    sigaction(SIGTERM, &action, &m_savedTerm);
-    const sigset_t blocked = Blocked();
-    sigprocmask(SIG_BLOCK, &blocked, &m_saved);
+void Interruption::Request() {
+    m_requested = true;
+    const uint64_t one = 1;
+    // Only fails when the counter is full: a wake is pending already.
+    [[maybe_unused]] const ssize_t written = write(m_wakeFd, &one, sizeof one);
 }
 
-Interruption::~Interruption() {
-    // A signal still pending reaches Note, not the default action: the program
-    // ends the way it decided to.
-    sigprocmask(SIG_SETMASK, &m_saved, nullptr);
-    sigaction(SIGINT, &m_savedInt, nullptr);
-    sigaction(SIGTERM, &m_savedTerm, nullptr);
-}
-
-bool Interruption::Requested() const {
-    sigset_t pending;
-    sigpending(&pending);
-    return g_requested || sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
-}
+bool Interruption::Requested() const { return m_requested; }
 
 Interruption::Wake Interruption::Wait(int fd, int timeoutMs) const {
-    // The signals are unblocked only inside ppoll: none can slip in between the
-    // check and the wait.
-    sigset_t open = m_saved;
-    sigdelset(&open, SIGINT);
-    sigdelset(&open, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    pollfd entry{fd, POLLIN, 0};
+    std::array<pollfd, 2> entries{{{fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}}};
     while (!Requested()) {
-        timespec left{};
+        int left = -1;
         if (timeoutMs >= 0) {
-            const auto rest =
-                std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{});
-            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(rest);
-            left.tv_sec = static_cast<time_t>(seconds.count());
-            left.tv_nsec = static_cast<long>(std::chrono::nanoseconds(rest - seconds).count());
+            const auto rest = deadline - std::chrono::steady_clock::now();
+            left = static_cast<int>(
+                std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(rest).count()));
         }
-        const int ready = ppoll(&entry, 1, timeoutMs >= 0 ? &left : nullptr, &open);
-        if (ready > 0) return Wake::Readable;
+        const int ready = poll(entries.data(), entries.size(), left);
+        if (ready < 0 && errno != EINTR) return Wake::Failed;
         if (ready == 0) return Wake::TimedOut;
-        if (errno != EINTR) return Wake::Failed;
+        if (ready > 0 && entries[0].revents != 0) return Wake::Readable;
     }
     return Wake::Interrupted;
+}
+
+void Interruption::Attend(ApplyRun* run) {
+    const std::lock_guard lock(m_atHandLock);
+    m_atHand = run;
+}
+
+bool Interruption::Abandon() {
+    const std::lock_guard lock(m_atHandLock);
+    return m_atHand != nullptr && m_atHand->Abandon();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-#include <csignal>
+#include <atomic>
+#include <mutex>
 
-// Ctrl-C (SIGINT) and SIGTERM end the program only between recorders: while an
-// Interruption lives they are blocked, so that a recorder is finished or cleanly
-// abandoned, and they are noticed where the program waits.
+class ApplyRun;
+
+// The operator's wish to stop, from any thread: the program's signal watch, a
+// window's stop button. A stop request lets the recorder at hand be finished and
+// ends every wait at once; abandoning gives up the recorder at hand even while
+// one of its calls hangs, and writes its record as abandoned.
 class Interruption {
 public:
     Interruption();
@@ -14,13 +18,24 @@ public:
 
     enum class Wake { Readable, TimedOut, Interrupted, Failed };
 
+    // Stop after the recorder at hand. Safe from any thread.
+    void Request();
     bool Requested() const;
-    // Waits until fd is readable, at most timeoutMs (-1: no limit); an
-    // interruption ends the wait at once. Failed when the wait itself failed.
+    // Waits until fd is readable, at most timeoutMs (-1: no limit); a stop
+    // request ends the wait at once. Failed when the wait itself failed.
     Wake Wait(int fd, int timeoutMs) const;
 
+    // The run working on a recorder now; cleared when it ends. Called by ApplyRun.
+    void Attend(ApplyRun* run);
+    // Writes the record of the recorder at hand as abandoned, waiting only until
+    // its run is inside a recorder call or has ended. False when no recorder was
+    // at hand or its run had ended and written its own record.
+    bool Abandon();
+
 private:
-    sigset_t m_saved;
-    struct sigaction m_savedInt {};
-    struct sigaction m_savedTerm {};
+    std::atomic<bool> m_requested{false};
+    // Becomes readable on a stop request, so that waits end at once.
+    int m_wakeFd;
+    std::mutex m_atHandLock;
+    ApplyRun* m_atHand = nullptr;
 };

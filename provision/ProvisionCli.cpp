@@ -29,6 +29,7 @@
 #include "provision/Profile.h"
 #include "provision/ReportCommand.h"
 #include "provision/Roster.h"
+#include "provision/SignalWatch.h"
 #include "provision/StationRun.h"
 #include "provision/VerifyCommand.h"
 #include "session/CallTrace.h"
@@ -45,6 +46,8 @@ constexpr char kExitStatuses[] =
     "     (nothing was sent to the recorder)\n"
     "  3  no recorder, or it was lost mid-way\n"
     "  4  the recorder refused the password\n"
+    "  5  stopped at once by a second Ctrl-C, SIGTERM or SIGHUP: the recorder at hand\n"
+    "     was abandoned mid-way, and its audit record says so\n"
     "station ends with 0 when every unit ended well (done on a retry counts), else\n"
     "with the status of the last failure of a unit that did not; each attempt's\n"
     "status is in its audit record.\n";
@@ -358,9 +361,11 @@ ExitStatus ProvisionCli::Apply() {
     LoadInputs(request);
     const AuditLog audit(m_options.audit);
     if (!request.dryRun) CheckAudit(audit);
-    const Interruption interruption;
+    Interruption interruption;
+    request.interruption = &interruption;
     Session session;
     Console console(m_out, Console::WantsColour(STDOUT_FILENO));
+    const SignalWatch signals(interruption, console);
     return ApplyRun(session, request, m_texts, console, audit).Run();
 }
 
@@ -369,9 +374,11 @@ ExitStatus ProvisionCli::Station() {
     LoadInputs(request);
     const AuditLog audit(m_options.audit);
     CheckAudit(audit);
-    const Interruption interruption;
+    Interruption interruption;
+    request.interruption = &interruption;
+    Console console(m_out, Console::WantsColour(STDOUT_FILENO));
+    const SignalWatch signals(interruption, console);
     // Watching starts before the first look, so that no plug-in goes unnoticed.
     DeviceWatch watch;
-    Console console(m_out, Console::WantsColour(STDOUT_FILENO));
     return StationRun(request, m_options.count, m_texts, console, audit, interruption, watch).Run();
 }

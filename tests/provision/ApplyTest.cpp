@@ -322,10 +322,10 @@ TEST_F(ApplyTest, FolderOfTheAuditLogWritableByOthers) {
     EXPECT_TRUE(JournalEntries().empty()) << "a call reached the recorder: " << JournalEntries().front();
 }
 
-// The engine on its own, past the program's check of the log: a log that fails
-// at the end of a failed run is named in the verdict too.
-TEST_F(ApplyTest, AFailedRunSaysItsRecordWasNotWritten) {
-    Control({"set", "password", "123456"});
+// The engine on its own, past the program's check at start: it checks the log
+// again before each recorder, so a log that cannot take records stops it
+// before anything is sent.
+TEST_F(ApplyTest, TheEngineChecksTheLogBeforeTouchingTheRecorder) {
     ASSERT_EQ(mkdir(Scratch("audit").c_str(), 0700), 0);
     ASSERT_EQ(symlink("../elsewhere", AuditPath().c_str()), 0);
     const ItemTexts texts;
@@ -337,11 +337,14 @@ TEST_F(ApplyTest, AFailedRunSaysItsRecordWasNotWritten) {
     Console console(out, false);
     Session session;
     const ExitStatus status = ApplyRun(session, request, texts, console, AuditLog(AuditPath())).Run();
-    EXPECT_EQ(status, ExitStatus::LoginRefused);
-    EXPECT_TRUE(Contains(out.str(),
-                         "FAILED: login: the recorder refused it; the audit record could not be written: " +
-                             AuditPath() + ": the audit log is a link"))
+    EXPECT_EQ(status, ExitStatus::BadInput);
+    EXPECT_TRUE(
+        Contains(out.str(), "FAILED: the audit log cannot take records: " + AuditPath() +
+                                ": the audit log is a link, which is never followed; nothing was written"))
         << out.str();
+    // Only whether one is attached was asked.
+    for (const std::string& entry : JournalEntries())
+        EXPECT_EQ(entry.rfind("Check_Device_state", 0), 0U) << "a call reached the recorder: " << entry;
 }
 
 // Rows taken as used come only from a log that nobody else could have written.
@@ -361,9 +364,9 @@ TEST_F(ApplyTest, AssignNextRefusesALogOthersCanWrite) {
     Console console(out, false);
     Session session;
     const ExitStatus status = ApplyRun(session, request, texts, console, AuditLog(AuditPath())).Run();
-    EXPECT_EQ(status, ExitStatus::Refused);
-    EXPECT_TRUE(Contains(out.str(), "FAILED: the audit log cannot be read: " + AuditPath() +
-                                        ": the audit log is writable by others"))
+    EXPECT_EQ(status, ExitStatus::BadInput);
+    EXPECT_TRUE(Contains(out.str(), "FAILED: the audit log cannot take records: " + AuditPath() +
+                                        ": the audit log is writable by others; nothing was written"))
         << out.str();
     EXPECT_TRUE(Writes().empty()) << Writes().front();
 }
