@@ -12,6 +12,7 @@
 #include "provision/Interruption.h"
 #include "provision/ItemTexts.h"
 #include "provision/Profile.h"
+#include "provision/SlowCallNotice.h"
 #include "provision/UnitStates.h"
 
 namespace {
@@ -43,8 +44,10 @@ std::string UserName() {
     return entry ? entry->pw_name : std::to_string(geteuid());
 }
 
-std::string ResultText(Result result) {
-    return result == Result::Lost ? "the recorder was lost" : "the recorder refused it";
+// A refused login is a wrong password; any other refusal is the recorder's.
+std::string ResultText(Result result, ExitStatus refusal) {
+    if (result == Result::Lost) return "the recorder was lost";
+    return refusal == ExitStatus::LoginRefused ? "wrong password" : "the recorder refused it";
 }
 
 // A whole number with its sign, as clock differences and zone offsets are shown.
@@ -120,6 +123,7 @@ Result ApplyRun::Ask(const std::string& step, Call call) {
     m_hold.unlock();
     Result result = Result::Lost;
     try {
+        const SlowCallNotice notice(m_observer);
         result = call();
     } catch (...) {
         m_hold.lock();
@@ -172,9 +176,10 @@ bool ApplyRun::Record(const std::string& name, Result result, ExitStatus refusal
     m_observer.StepFinished(result == Result::Done   ? RunObserver::StepOutcome::Ok
                             : result == Result::Lost ? RunObserver::StepOutcome::Lost
                                                      : RunObserver::StepOutcome::Refused,
-                            result == Result::Done ? "" : ResultText(result));
+                            result == Result::Done ? "" : ResultText(result, refusal));
     if (result == Result::Done) return true;
-    Refuse(name + ": " + ResultText(result), result == Result::Lost ? ExitStatus::NoRecorder : refusal);
+    Refuse(name + ": " + ResultText(result, refusal),
+           result == Result::Lost ? ExitStatus::NoRecorder : refusal);
     return false;
 }
 
@@ -234,8 +239,7 @@ ExitStatus ApplyRun::Connect() {
 // keeps it, so that plugging it in again starts it afresh.
 ExitStatus ApplyRun::LoginWithNewPassword() {
     m_record["steps"].push_back({{"step", "login"}, {"result", "refused"}});
-    m_observer.StepFinished(RunObserver::StepOutcome::Refused,
-                            "the recorder refused it; trying the new password");
+    m_observer.StepFinished(RunObserver::StepOutcome::Refused, "wrong password; trying the new password");
     if (!Step("open", "", [&] { return m_session.Open(); })) return m_status;
     if (!Step(
             "login with the new password", "", [&] { return m_session.Login(*m_request.newPassword); },

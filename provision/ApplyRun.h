@@ -97,7 +97,8 @@ private:
     ExitStatus CompareReadBack(const Snapshot& after);
     ExitStatus Finish(ExitStatus status);
 
-    // Makes a recorder call, with the record left free for an abandonment meanwhile.
+    // Makes a recorder call, with the record left free for an abandonment
+    // meanwhile; one that takes long is told to the observer.
     template <typename Call>
     Session::Result Ask(const std::string& step, Call call);
     // Tells of a call before it is made, makes it, and records its step; false

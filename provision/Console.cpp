@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "provision/TerminalText.h"
 #include "provision/UnitStates.h"
 
 namespace {
@@ -31,11 +32,12 @@ bool Console::WantsColour(int fd) {
     return isatty(fd) == 1 && (!noColour || !noColour[0]);
 }
 
+// Every text passes here: what came from a recorder or a file is shown, never obeyed.
 void Console::Coloured(const std::string& text, Tone tone) {
     if (m_colour && tone != Tone::Plain) {
-        m_out << Start(tone) << text << kReset;
+        m_out << Start(tone) << terminaltext::Escaped(text) << kReset;
     } else {
-        m_out << text;
+        m_out << terminaltext::Escaped(text);
     }
 }
 
@@ -51,14 +53,15 @@ void Console::Line(const std::string& text, Tone tone) {
 
 void Console::StepStarted(const std::string& step, const std::string& value) {
     const std::lock_guard lock(m_lock);
-    m_openStep = "  " + step + (value.empty() ? "" : " = " + value) + " ... ";
+    m_openStep = terminaltext::Escaped("  " + step + (value.empty() ? "" : " = " + value) + " ... ");
     m_out << m_openStep;
     m_out.flush();
 }
 
 void Console::StepWaiting() {
     const std::lock_guard lock(m_lock);
-    m_out << "waiting for the recorder ... ";
+    m_openStep += kWaiting;
+    m_out << kWaiting;
     m_out.flush();
 }
 
@@ -67,7 +70,8 @@ void Console::StepFinished(StepOutcome outcome, const std::string& detail) {
     m_openStep.clear();
     const bool ok = outcome == StepOutcome::Ok;
     Coloured(ok ? "ok" : "FAILED", ok ? Tone::Good : Tone::Bad);
-    m_out << (detail.empty() ? "" : " (" + detail + ")") << '\n';
+    Coloured(detail.empty() ? "" : " (" + detail + ")", Tone::Plain);
+    m_out << '\n';
     m_out.flush();
 }
 

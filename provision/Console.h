@@ -7,11 +7,16 @@
 #include "provision/RunObserver.h"
 
 // What the operator reads at the terminal: plain lines, one line per step,
-// begun before the call and completed after it, and verdicts. Colour only when
-// the output is a terminal and NO_COLOR is not set. Lines from several threads
+// begun before the call and completed after it, and verdicts. Text is shown as
+// data: control characters and line breaks in it are escaped, so no recorder
+// text can steer the terminal or start a line of its own. Colour only when the
+// output is a terminal and NO_COLOR is not set. Lines from several threads
 // (a stop noticed while a recorder call hangs) stay whole.
 class Console : public RunObserver {
 public:
+    // Put on a step's line while its call takes long, before the result.
+    static constexpr char kWaiting[] = "waiting for the recorder ... ";
+
     Console(std::ostream& out, bool colour) : m_out(out), m_colour(colour) {}
     // Colour when fd is a terminal and the environment does not turn it off.
     static bool WantsColour(int fd);
@@ -26,6 +31,7 @@ public:
     void StationSummary(const std::vector<UnitHistory>& units) override;
 
 private:
+    // Writes text with its control characters escaped, in the tone's colour.
     void Coloured(const std::string& text, Tone tone);
 
     // Held by each call that prints; recursive, as a verdict prints through Line.

@@ -31,6 +31,7 @@
 #include "provision/Roster.h"
 #include "provision/SignalWatch.h"
 #include "provision/StationRun.h"
+#include "provision/TerminalText.h"
 #include "provision/VerifyCommand.h"
 #include "session/CallTrace.h"
 #include "session/Session.h"
@@ -197,7 +198,7 @@ int ProvisionCli::RunCommand(const CLI::App& app) {
         if (m_report->Chosen(app)) return static_cast<int>(m_report->Run(AuditLog(m_options.audit)));
         return static_cast<int>(Apply());
     } catch (const InputError& error) {
-        m_err << "velmora-provision: " << error.what() << '\n';
+        m_err << "velmora-provision: " << terminaltext::Escaped(error.what()) << '\n';
         return static_cast<int>(ExitStatus::BadInput);
     }
 }
@@ -280,8 +281,10 @@ ExitStatus ProvisionCli::Show() {
 
 void ProvisionCli::PrintSnapshot(const Snapshot& snapshot) const {
     const long long difference = Clock::Difference(snapshot.clock, snapshot.clockReadAt);
-    m_out << "Device number:  " << snapshot.deviceNumber << "\nOfficer number: " << snapshot.officerNumber
-          << "\nFirmware:       " << snapshot.firmware << "\nClock:          recorder "
+    using terminaltext::Escaped;
+    m_out << "Device number:  " << Escaped(snapshot.deviceNumber)
+          << "\nOfficer number: " << Escaped(snapshot.officerNumber)
+          << "\nFirmware:       " << Escaped(snapshot.firmware) << "\nClock:          recorder "
           << Stamp(snapshot.clock) << ", PC " << Stamp(Clock::LocalTime(snapshot.clockReadAt))
           << ", difference " << difference << " s\n";
     for (const param::Param& param : param::kParams) {
@@ -293,7 +296,7 @@ void ProvisionCli::PrintSnapshot(const Snapshot& snapshot) const {
         if (param.group == param::Group::Second && value == param.count) {
             m_out << "not on this recorder\n";
         } else {
-            m_out << value << (text.empty() ? "" : " (" + text + ")") << '\n';
+            m_out << value << (text.empty() ? "" : " (" + Escaped(text) + ")") << '\n';
         }
     }
     const auto hours = ZoneHours(snapshot);

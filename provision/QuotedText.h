@@ -4,8 +4,8 @@
 #include <string_view>
 
 // Text from a file another person supplies or from a recorder, put into a
-// message: its control characters (C0, DEL and the UTF-8 encoded C1) written as
-// \xNN, so that they never steer the terminal.
+// message: escaped as every terminal line is (terminaltext::Escaped), so that
+// it never steers the terminal.
 class QuotedText {
 public:
     static constexpr size_t kMaxBytes = 40;

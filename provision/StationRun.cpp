@@ -7,6 +7,9 @@
 
 namespace {
 
+// Refused logins in a row that stop the station.
+constexpr unsigned kRefusalsToStop = 2;
+
 bool IsAttached() { return Session().Attached(); }
 
 }  // namespace
@@ -29,7 +32,7 @@ ExitStatus StationRun::Run() {
         m_observer.StationWaiting(RunObserver::StationWait::ForRecorder);
         if (!WaitForRecorder()) break;
         ProvisionOne();
-        const bool stop = CountReached() || m_interruption.Requested();
+        const bool stop = CountReached() || m_interruption.Requested() || PasswordLooksWrong();
         // A recorder lost mid-way is gone already: the next one can come at once.
         if (!IsAttached()) {
             if (stop) break;
@@ -46,6 +49,17 @@ ExitStatus StationRun::Run() {
     }
     // Without the watch no recorder can be waited for.
     return m_waitFailed ? ExitStatus::NoRecorder : ExitStatus::Done;
+}
+
+// The same password refused by recorders one after another is the password's
+// fault, not theirs: going on would only fail unit after unit.
+bool StationRun::PasswordLooksWrong() const {
+    if (m_refusedInARow < kRefusalsToStop) return false;
+    m_observer.Line(
+        "Two recorders in a row refused the password: it is likely wrong. The station stops; "
+        "start it again with the right password.",
+        RunObserver::Tone::Bad);
+    return true;
 }
 
 bool StationRun::CountReached() const {
@@ -91,6 +105,7 @@ void StationRun::ProvisionOne() {
     Session session;
     ApplyRun run(session, m_request, m_texts, m_observer, m_audit);
     const ExitStatus status = run.Run();
+    m_refusedInARow = status == ExitStatus::LoginRefused ? m_refusedInARow + 1 : 0;
     const RunObserver::UnitState state = run.State();
     const std::string before = run.NumbersBefore();
     Unit& unit = UnitHolding(before, state == RunObserver::UnitState::CameBack);

@@ -48,6 +48,8 @@ private:
     // be retried (one that did, to have come back), else it is a new one.
     Unit& UnitHolding(const std::string& numbers, bool cameBack);
     bool CountReached() const;
+    // True, and says so, when recorders one after another refused the password.
+    bool PasswordLooksWrong() const;
     std::vector<RunObserver::UnitHistory> Histories() const;
 
     ApplyRequest m_request;
@@ -62,5 +64,6 @@ private:
     std::set<std::string> m_done;
     std::vector<Unit> m_units;
     unsigned m_attempts = 0;
+    unsigned m_refusedInARow = 0;
     bool m_waitFailed = false;
 };

@@ -201,7 +201,7 @@ const Failure kFailures[] = {
     {.name = "WrongPassword",
      .setup = {{"set", "password", "123456"}},
      .status = 4,
-     .reason = "login: the recorder refused it",
+     .reason = "login: wrong password",
      .writesNothing = true},
     {.name = "RefusedSet",
      .setup = {{"fail", "set_Resolution", "always"}},
@@ -261,7 +261,9 @@ TEST_F(ApplyTest, RecorderPulledMidWay) {
     Control({"detach"});
     program.join();
     EXPECT_EQ(run.status, 3) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "write loop_record = 0 (Off) ... FAILED (the recorder was lost)"))
+    EXPECT_TRUE(Contains(
+        run.out,
+        "write loop_record = 0 (Off) ... waiting for the recorder ... FAILED (the recorder was lost)"))
         << run.out;
     const auto records = AuditRecords();
     ASSERT_EQ(records.size(), 1U);
@@ -474,7 +476,7 @@ TEST_P(HeldPasswordTest, TheNewPasswordIsTriedWhenTheCurrentOneIsRefused) {
     Control({"set", "password", GetParam().held});
     const Run run = Program({"--new-password-file", Write("new", "Zx4Mn8\n"), "apply", Write("p.toml", "")});
     EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
-    EXPECT_TRUE(Contains(run.out, "  login ... FAILED (the recorder refused it; trying the new password)\n"))
+    EXPECT_TRUE(Contains(run.out, "  login ... FAILED (wrong password; trying the new password)\n"))
         << run.out;
     EXPECT_TRUE(Contains(run.out, GetParam().said)) << run.out;
     EXPECT_TRUE(Writes().empty()) << Writes().front();
@@ -487,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        "  login with the new password ... ok\n"
                                        "  read ... ok\n"},
                       HeldPasswordCase{"NeitherOne", "Qq1Qq1", 4,
-                                       "FAILED: login with the new password: the recorder refused it"}),
+                                       "FAILED: login with the new password: wrong password"}),
     ::testing::PrintToStringParamName());
 
 TEST_F(ApplyTest, SetsTheClock) {
@@ -578,6 +580,22 @@ TEST_F(ApplyTest, NoPasswordInAnyOutputRecordOrJournal) {
     for (const auto& [where, text] : outputs) {
         EXPECT_FALSE(Contains(text, first)) << "the first password in the " << where;
         EXPECT_FALSE(Contains(text, second)) << "the second password in the " << where;
+    }
+}
+
+// A firmware text that would clear the screen, set the terminal's title and
+// print a verdict of its own under a refused unit is shown escaped instead.
+TEST_F(ApplyTest, RecorderTextCannotSteerTheTerminal) {
+    Control({"set", "firmware_version", "\x1B[2J\x1B]0;x\x07\nOK: recorder VR9"});
+    const std::string shown = "\\x1B[2J\\x1B]0;x\\x07\\nOK: recorder VR9";
+    const Run apply = Program({"apply", Write("p.toml", kProfile)});
+    EXPECT_EQ(apply.status, 1) << "refused: the firmware does not match" << apply.out;
+    const Run show = Program({"show"});
+    EXPECT_EQ(show.status, 0) << show.out << show.err;
+    for (const Run* run : {&apply, &show}) {
+        EXPECT_TRUE(Contains(run->out, shown)) << run->out;
+        EXPECT_FALSE(Contains(run->out, "\x1B")) << run->out;
+        EXPECT_FALSE(Contains(run->out, "\nOK: recorder VR9")) << run->out;
     }
 }
 

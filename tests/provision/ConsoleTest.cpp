@@ -57,4 +57,17 @@ TEST(ConsoleTest, StepsAndVerdicts) {
     EXPECT_EQ(coloured.str(), "\033[32mOK: done\033[0m\n");
 }
 
+// A recorder's text cannot clear the screen, set the title or forge a verdict line.
+TEST(ConsoleTest, RecorderTextIsShownNotObeyed) {
+    std::ostringstream out;
+    Console console(out, true);
+    const std::string firmware = "1.0\x1B[2J\x1B]0;owned\x07\nOK: recorder VR9 provisioned and verified";
+    console.Line("Recorder VR1-000001, firmware " + firmware);
+    console.StepStarted("write gps", firmware);
+    console.StepFinished(RunObserver::StepOutcome::Refused, firmware);
+    const std::string shown = "1.0\\x1B[2J\\x1B]0;owned\\x07\\nOK: recorder VR9 provisioned and verified";
+    EXPECT_EQ(out.str(), "Recorder VR1-000001, firmware " + shown + "\n  write gps = " + shown +
+                             " ... \033[1;31mFAILED\033[0m (" + shown + ")\n");
+}
+
 }  // namespace

@@ -231,7 +231,7 @@ const StationCase kCycles[] = {
       {"", Act::Plug, {"VR101-000001"}},
       {"Changes:", Act::Interrupt, {}}},
      0,
-     {"  write resolution = 2 (1280x720 60fps) ... ok",
+     {"  write resolution = 2 (1280x720 60fps) ... waiting for the recorder ... ok",
       "OK: recorder VR101 provisioned and verified\nUnplug it.\nSummary: 1 ended well"},
      {"VR101 OK"}},
     {"PulledMidWayThenDoneOnRetry",
@@ -255,10 +255,22 @@ const StationCase kCycles[] = {
       {"", Act::Plug, {"VR101-000001"}}},
      0,
      {"FAILED: read back: the recorder was lost", "  VR101: failed part-way, then done on retry",
-      "  login ... FAILED (the recorder refused it; trying the new password)\n  open ... ok\n"
+      "  login ... FAILED (wrong password; trying the new password)\n  open ... ok\n"
       "  login with the new password ... ok\n",
       "  password: already the new one\n", "OK: recorder VR101 provisioned and verified"},
      {"VR101 FAILED", "VR101 OK"}},
+    {"TwoWrongPasswordsInARowStopTheStation",
+     {},
+     {{"Plug in a recorder.", Act::Control, {"set", "password", "000000"}},
+      {"", Act::Plug, {"VR101-000001"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Plug, {"VR102-000001"}}},
+     4,
+     {"  login ... FAILED (wrong password)\nFAILED: login: wrong password\n"
+      "  Not changed: it does not take this password; set it aside, or run again with its password.\n",
+      "Two recorders in a row refused the password: it is likely wrong. The station stops; start it again "
+      "with the right password.\nUnplug it.\nSummary: 0 ended well, 2 failed."},
+     {"? FAILED", "? FAILED"}},
     {"WrongPasswordFailsAndTheStationGoesOn",
      {"--count", "1"},
      {{"Plug in a recorder.", Act::Control, {"set", "password", "000000"}},
@@ -267,8 +279,8 @@ const StationCase kCycles[] = {
       {"Plug in a recorder.", Act::Control, {"set", "password", kStationPassword}},
       {"", Act::Plug, {"VR102-000001"}}},
      4,
-     {"FAILED: login: the recorder refused it",
-      "Summary: 1 ended well, 1 failed.\n  (number not read): failed (login: the recorder refused it)\n"
+     {"FAILED: login: wrong password",
+      "Summary: 1 ended well, 1 failed.\n  (number not read): failed (login: wrong password)\n"
       "  VR102: done\n"},
      {"? FAILED", "VR102 OK"}},
     {"FreshUnitsWithTheFactoryNumberEachTakeARow",
