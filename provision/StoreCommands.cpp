@@ -1,0 +1,136 @@
+#include "provision/StoreCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ostream>
+#include <stdexcept>
+
+#include "provision/InputError.h"
+#include "provision/Roster.h"
+#include "store/StoreSchema.h"
+
+namespace {
+
+// The text columns of roster list, in order: heading and the row's value.
+struct Column {
+    const char* heading;
+    std::string (*value)(const RosterEntry& row);
+};
+
+const Column kColumns[] = {
+    {"device", [](const RosterEntry& row) { return row.deviceNumber; }},
+    {"officer", [](const RosterEntry& row) { return row.officerNumber; }},
+    {"state", [](const RosterEntry& row) { return std::string(RowStates::Name(row.state)); }},
+    {"unit", [](const RosterEntry& row) { return row.unit; }},
+    {"since", [](const RosterEntry& row) { return row.changedAt; }},
+    {"station", [](const RosterEntry& row) { return row.station; }},
+    {"operator", [](const RosterEntry& row) { return row.operatorName; }},
+};
+
+// Text from the store that a terminal would act on is shown escaped.
+std::string Shown(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+nlohmann::json RowJson(const RosterEntry& row) {
+    const auto orNull = [](const std::string& text) {
+        return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
+    };
+    return {{"device_number", row.deviceNumber},
+            {"officer_number", row.officerNumber},
+            {"state", RowStates::Name(row.state)},
+            {"unit", orNull(row.unit)},
+            {"since", orNull(row.changedAt)},
+            {"station", orNull(row.station)},
+            {"operator", orNull(row.operatorName)},
+            {"source", row.source},
+            {"line", row.line},
+            {"columns", row.extra}};
+}
+
+}  // namespace
+
+std::unique_ptr<Store> StoreCommands::Open(const std::string& option) {
+    try {
+        return std::make_unique<Store>(StoreLocation::Parse(option));
+    } catch (const std::exception& error) {
+        throw InputError(std::string("the store cannot be used: ") + error.what());
+    }
+}
+
+ExitStatus StoreCommands::Init(const std::string& option, const std::string& stationRole, std::ostream& out) {
+    const auto store = Open(option);
+    int found = 0;
+    try {
+        found = store->Init();
+        if (!stationRole.empty()) store->GrantStation(stationRole);
+    } catch (const std::exception& error) {
+        throw InputError(std::string("the store cannot be made ready: ") + error.what());
+    }
+    const std::string where = store->Location().Describe();
+    if (found == StoreSchema::kVersion) {
+        out << "The store " << Shown(where) << " is ready (version " << found << ").\n";
+    } else {
+        out << "The store " << Shown(where) << " is made ready: version " << found << " -> "
+            << StoreSchema::kVersion << ".\n";
+    }
+    if (!stationRole.empty()) out << "The role " << stationRole << " may claim rows and add records.\n";
+    return ExitStatus::Done;
+}
+
+void StoreCommands::Import(Store& store, const Roster& roster, std::ostream& out) {
+    std::vector<RosterEntry> rows;
+    for (const Roster::Row& row : roster.Rows()) {
+        RosterEntry& entry = rows.emplace_back();
+        entry.deviceNumber = row.deviceNumber;
+        entry.officerNumber = row.officerNumber;
+        entry.source = roster.Path();
+        entry.line = static_cast<long long>(row.line);
+    }
+    Store::ImportCounts counts;
+    try {
+        counts = store.ImportRoster(rows);
+    } catch (const std::exception& error) {
+        throw InputError(std::string("the roster was not merged into the store: ") + error.what());
+    }
+    out << "Roster " << Shown(roster.Path()) << ": " << counts.added << " rows added, " << counts.updated
+        << " updated, " << counts.kept << " already given out kept as they are.\n";
+}
+
+void StoreCommands::List(Store& store, bool json, std::ostream& out) {
+    const std::vector<RosterEntry> rows = store.Rows();
+    if (json) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const RosterEntry& row : rows) list.push_back(RowJson(row));
+        out << list.dump(2) << '\n';
+        return;
+    }
+    std::vector<size_t> widths;
+    for (const Column& column : kColumns) {
+        size_t width = std::string(column.heading).size();
+        for (const RosterEntry& row : rows) width = std::max(width, Shown(column.value(row)).size());
+        widths.push_back(width);
+    }
+    const auto line = [&](auto cell) {
+        std::string text;
+        for (size_t index = 0; index < std::size(kColumns); ++index) {
+            const std::string value = cell(kColumns[index]);
+            text +=
+                value +
+                (index + 1 < std::size(kColumns) ? std::string(widths[index] - value.size() + 2, ' ') : "");
+        }
+        out << text << '\n';
+    };
+    line([](const Column& column) { return std::string(column.heading); });
+    for (const RosterEntry& row : rows) line([&](const Column& column) { return Shown(column.value(row)); });
+}

@@ -1,0 +1,123 @@
+#include "store/StoreLocation.h"
+
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "fileio/FileAccess.h"
+#include "fileio/FileDescriptor.h"
+
+namespace {
+
+constexpr std::string_view kSqlitePrefix = "sqlite:";
+constexpr std::string_view kUriPrefixes[] = {"postgresql://", "postgres://"};
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+std::runtime_error Fault(const std::string& path, const std::string& what) {
+    return std::runtime_error(path + ": " + what);
+}
+
+std::runtime_error SystemFault(const std::string& path) { return Fault(path, std::strerror(errno)); }
+
+bool HasControlCharacter(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+// Creates every missing folder of path with mode 0700, as mkdir -p would.
+void MakeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) throw SystemFault(part);
+        if (slash == std::string::npos) return;
+    }
+}
+
+void CheckOwnedPrivate(const struct stat& info, const std::string& path, const char* what) {
+    if (info.st_uid != geteuid()) throw Fault(path, std::string(what) + " belongs to another user");
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) throw Fault(path, std::string(what) + " is writable by others");
+}
+
+// libpq reads the URI; a password in it (user:password@ or ?password=) is refused.
+void CheckUri(const std::string& uri) {
+    char* error = nullptr;
+    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(PQconninfoParse(uri.c_str(),
+                                                                                               &error),
+                                                                               &PQconninfoFree);
+    if (!options) {
+        const std::string reason = error ? error : "out of memory";
+        PQfreemem(error);
+        throw std::invalid_argument("--store: not a connection URI libpq takes: " + reason);
+    }
+    for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
+        if (std::strcmp(option->keyword, "password") == 0 && option->val && option->val[0]) {
+            throw std::invalid_argument(
+                "--store: the URI carries a password, which is never taken there; put it in ~/.pgpass "
+                "or the file PGPASSFILE names");
+        }
+    }
+}
+
+}  // namespace
+
+std::string StoreLocation::DefaultSqlitePath() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/') return std::string(state) + "/velmora/station.db";
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.local/state/velmora/station.db";
+}
+
+StoreLocation StoreLocation::Parse(const std::string& text) {
+    if (text.empty()) return StoreLocation(Kind::Sqlite, DefaultSqlitePath());
+    if (HasControlCharacter(text)) throw std::invalid_argument("--store: control characters are not taken");
+    if (text.starts_with(kSqlitePrefix)) {
+        const std::string path = text.substr(kSqlitePrefix.size());
+        if (path.empty() || path.back() == '/')
+            throw std::invalid_argument("--store: sqlite: must name a file");
+        return StoreLocation(Kind::Sqlite, path);
+    }
+    for (const std::string_view prefix : kUriPrefixes) {
+        if (text.starts_with(prefix)) {
+            CheckUri(text);
+            return StoreLocation(Kind::Postgresql, text);
+        }
+    }
+    throw std::invalid_argument("--store takes sqlite:PATH or a URI postgresql://…");
+}
+
+std::string StoreLocation::Describe() const {
+    return m_kind == Kind::Sqlite ? std::string(kSqlitePrefix) + m_target : m_target;
+}
+
+void StoreLocation::CheckSqliteFile() const {
+    const std::string folder = FileAccess::FolderOf(m_target);
+    if (folder.size() > 1) MakeFolders(folder);
+    const FileDescriptor folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.IsOpen()) throw SystemFault(folder);
+    struct stat info {};
+    if (fstat(folderFd.Get(), &info) != 0) throw SystemFault(folder);
+    CheckOwnedPrivate(info, folder, "the store's folder");
+    const size_t slash = m_target.rfind('/');
+    const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    // Created here, private, so that SQLite never makes it with the umask's mode.
+    const FileDescriptor file(openat(folderFd.Get(), name.c_str(),
+                                     O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode));
+    if (!file.IsOpen()) {
+        if (errno == ELOOP) throw Fault(m_target, "the store is a link, which is never followed");
+        if (errno == ENXIO) throw Fault(m_target, "the store is not a regular file");
+        throw SystemFault(m_target);
+    }
+    if (fstat(file.Get(), &info) != 0) throw SystemFault(m_target);
+    if (!S_ISREG(info.st_mode)) throw Fault(m_target, "the store is not a regular file");
+    CheckOwnedPrivate(info, m_target, "the store");
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+// Where the store is, as --store gives it: "sqlite:PATH" (the default is
+// $XDG_STATE_HOME/velmora/station.db, else ~/.local/state/velmora/station.db)
+// or a libpq connection URI "postgresql://…". A URI never carries a password:
+// libpq takes it from ~/.pgpass or PGPASSFILE.
+class StoreLocation {
+public:
+    enum class Kind { Sqlite, Postgresql };
+
+    static std::string DefaultSqlitePath();
+    // Throws std::invalid_argument with the reason for text it does not take;
+    // empty text is the default.
+    static StoreLocation Parse(const std::string& text);
+
+    Kind GetKind() const { return m_kind; }
+    // The SQLite file's path or the connection URI.
+    const std::string& Target() const { return m_target; }
+    // As the user writes it: "sqlite:PATH" or the URI.
+    std::string Describe() const;
+
+    // For SQLite: creates the missing folders (0700) and checks that the
+    // folder is the user's own and writable by nobody else, and that the file,
+    // when there, is a regular file of the user's that nobody else can write.
+    // Throws std::runtime_error with the reason.
+    void CheckSqliteFile() const;
+
+private:
+    StoreLocation(Kind kind, std::string target) : m_kind(kind), m_target(std::move(target)) {}
+
+    Kind m_kind;
+    std::string m_target;
+};

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "store/StoreLocation.h"
+#include "tests/support/CaseName.h"
+
+namespace {
+
+using testsupport::PrintTo;
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    // The kind and target it gives; an empty target: refused, with words part of the reason.
+    StoreLocation::Kind kind;
+    const char* target;
+    const char* refusal;
+};
+
+const ParseCase kParseCases[] = {
+    {"SqlitePath", "sqlite:/var/lib/velmora/station.db", StoreLocation::Kind::Sqlite,
+     "/var/lib/velmora/station.db", ""},
+    {"PostgresqlUri", "postgresql://db.example/velmora?user=station1", StoreLocation::Kind::Postgresql,
+     "postgresql://db.example/velmora?user=station1", ""},
+    {"ShortPostgresScheme", "postgres:///velmora?host=/run/postgresql", StoreLocation::Kind::Postgresql,
+     "postgres:///velmora?host=/run/postgresql", ""},
+    {"PasswordInTheUserPart", "postgresql://station1:secret@db.example/velmora",
+     StoreLocation::Kind::Postgresql, "", "the URI carries a password"},
+    {"PasswordAsAParameter", "postgresql://db.example/velmora?password=secret",
+     StoreLocation::Kind::Postgresql, "", "the URI carries a password"},
+    {"UriLibpqCannotRead", "postgresql://db.example/velmora?nosuchoption=1", StoreLocation::Kind::Postgresql,
+     "", "not a connection URI libpq takes"},
+    {"UnknownScheme", "mysql://db.example/velmora", StoreLocation::Kind::Sqlite, "", "--store takes"},
+    {"SqliteWithoutPath", "sqlite:", StoreLocation::Kind::Sqlite, "", "must name a file"},
+    {"SqliteFolder", "sqlite:/tmp/", StoreLocation::Kind::Sqlite, "", "must name a file"},
+    {"ControlCharacter", "sqlite:/tmp/a\033[2Jb", StoreLocation::Kind::Sqlite, "", "control characters"},
+};
+
+class StoreLocationParse : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(StoreLocationParse, TakesWhatItShouldAndRefusesTheRest) {
+    const ParseCase& c = GetParam();
+    if (*c.target == '\0') {
+        try {
+            StoreLocation::Parse(c.text);
+            ADD_FAILURE() << "taken";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos)
+                << "never says the password";
+        }
+        return;
+    }
+    const StoreLocation location = StoreLocation::Parse(c.text);
+    EXPECT_EQ(location.GetKind(), c.kind);
+    EXPECT_EQ(location.Target(), c.target);
+    EXPECT_EQ(location.Describe(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StoreLocationParse, ::testing::ValuesIn(kParseCases),
+                         ::testing::PrintToStringParamName());
+
+TEST(StoreLocationDefault, IsInTheStateFolder) {
+    setenv("XDG_STATE_HOME", "/srv/state", 1);
+    EXPECT_EQ(StoreLocation::Parse("").Target(), "/srv/state/velmora/station.db");
+    setenv("XDG_STATE_HOME", "relative", 1);
+    setenv("HOME", "/home/officer", 1);
+    EXPECT_EQ(StoreLocation::Parse("").Target(), "/home/officer/.local/state/velmora/station.db");
+    unsetenv("XDG_STATE_HOME");
+}
+
+class StoreFileCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(m_root); }
+
+    // The reason CheckSqliteFile gives; empty when it takes the file.
+    std::string Refusal(const std::string& path) const {
+        try {
+            StoreLocation::Parse("sqlite:" + path).CheckSqliteFile();
+            return "";
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+    }
+
+    std::string m_root;
+};
+
+TEST_F(StoreFileCheck, CreatesPrivateFoldersAndFile) {
+    const std::string path = m_root + "/state/velmora/station.db";
+    EXPECT_EQ(Refusal(path), "");
+    struct stat info {};
+    ASSERT_EQ(stat((m_root + "/state/velmora").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700U);
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600U);
+}
+
+TEST_F(StoreFileCheck, RefusesWhatOthersCouldChangeOrPlant) {
+    ASSERT_EQ(mkdir((m_root + "/shared").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((m_root + "/shared").c_str(), 0777), 0);
+    EXPECT_NE(Refusal(m_root + "/shared/station.db").find("writable by others"), std::string::npos);
+
+    ASSERT_EQ(symlink("/etc/passwd", (m_root + "/link.db").c_str()), 0);
+    EXPECT_NE(Refusal(m_root + "/link.db").find("a link"), std::string::npos);
+
+    ASSERT_EQ(mkfifo((m_root + "/fifo.db").c_str(), 0600), 0);
+    EXPECT_NE(Refusal(m_root + "/fifo.db").find("not a regular file"), std::string::npos);
+
+    const std::string open = m_root + "/open.db";
+    ASSERT_EQ(Refusal(open), "");
+    ASSERT_EQ(chmod(open.c_str(), 0666), 0);
+    EXPECT_NE(Refusal(open).find("writable by others"), std::string::npos);
+}
+
+}  // namespace
