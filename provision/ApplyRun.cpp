@@ -14,6 +14,7 @@
 #include "provision/Profile.h"
 #include "provision/SlowCallNotice.h"
 #include "provision/UnitStates.h"
+#include "store/UtcStamp.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ using Result = Session::Result;
 
 // Clock differences within this are a whole-second clock read a moment apart.
 constexpr long long kClockToleranceSeconds = 1;
-
-std::string UtcNow() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    std::tm fields{};
-    gmtime_r(&now.tv_sec, &fields);
-    char text[40];
-    const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &fields);
-    std::snprintf(text + length, sizeof text - length, ".%03ldZ", now.tv_nsec / 1000000);
-    return text;
-}
 
 std::string HostName() {
     char name[256] = {};
@@ -62,9 +52,11 @@ bool IsTimezone(size_t index) { return index == param::kTimezoneIndex; }
 ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts,
                    RunObserver& observer, const AuditLog& audit)
     : m_session(session), m_request(request), m_texts(texts), m_observer(observer), m_audit(audit) {
-    m_record = {{"time", UtcNow()},
+    m_record = {{"time", UtcStamp::Now()},
                 {"host", HostName()},
                 {"user", UserName()},
+                {"station", request.station.empty() ? HostName() : request.station},
+                {"operator", request.operatorName.empty() ? UserName() : request.operatorName},
                 {"program_version", VELMORA_VERSION},
                 {"profile", request.profile->Path()},
                 {"profile_sha256", request.profile->Sha256()},
@@ -212,7 +204,20 @@ std::string ApplyRun::HeldNumbers() const {
     return Numbers(HeldDeviceNumber(), m_record.value("officer_number_after", known));
 }
 
+// Before any call to the recorder: a store that cannot take the claim and the
+// record would otherwise be found out only after the recorder was changed.
+ExitStatus ApplyRun::CheckStore() {
+    if (!m_request.store || m_request.dryRun) return ExitStatus::Done;
+    try {
+        m_request.store->Check();
+    } catch (const std::exception& error) {
+        return Refuse(std::string("the store cannot be used: ") + error.what() + "; nothing was written");
+    }
+    return ExitStatus::Done;
+}
+
 ExitStatus ApplyRun::Connect() {
+    if (CheckStore() != ExitStatus::Done) return m_status;
     if (!m_session.Attached()) return Refuse("no recorder is attached", ExitStatus::NoRecorder);
     // Checked for every recorder: a log swapped since the last one is found
     // before this one is changed.
@@ -275,59 +280,68 @@ ExitStatus ApplyRun::Inspect() {
 }
 
 ExitStatus ApplyRun::PickRosterRow() {
-    const Roster* roster = m_request.roster;
-    if (!roster) return ExitStatus::Done;
-    const ExitStatus status = m_request.assignNext ? AssignRow(*roster) : FindRow(*roster);
-    if (status != ExitStatus::Done) return status;
-    m_record["roster"] = {{"file", roster->Path()},
+    if (!m_request.useRoster || !m_request.store) return ExitStatus::Done;
+    try {
+        if (PickStoredRow(*m_request.store) != ExitStatus::Done) return m_status;
+    } catch (const std::exception& error) {
+        return Refuse(std::string("the store did not answer: ") + error.what() + "; nothing was written");
+    }
+    m_record["roster"] = {{"file", m_row->source},
                           {"line", m_row->line},
                           {"device_number", m_row->deviceNumber},
                           {"officer_number", m_row->officerNumber},
-                          {"columns", m_row->extras},
-                          {"stored", false}};
+                          {"columns", m_row->extra},
+                          {"stored", m_numbersStored}};
     return ExitStatus::Done;
 }
 
-// The recorder's own device number picks its row.
-ExitStatus ApplyRun::FindRow(const Roster& roster) {
-    m_row = roster.FindDevice(m_before.deviceNumber);
+// A recorder carrying both numbers of a row that was given out is that row's
+// unit, whichever run or station gave it: it resumes its own row. Any other
+// takes a free row: the next one, or the one of its device number.
+ExitStatus ApplyRun::PickStoredRow(Store& store) {
+    m_row = store.FindUnit(m_before.deviceNumber, m_before.officerNumber);
+    if (!m_row) return m_request.assignNext ? AssignRow(store) : FindRow(store);
+    m_numbersStored = true;
+    m_observer.Line("Keeps its roster row " + Numbers(m_row->deviceNumber, m_row->officerNumber) +
+                    ", given to it before.");
+    return ExitStatus::Done;
+}
+
+Store::Claimant ApplyRun::Claimant() const {
+    return {m_record["station"].get<std::string>(), m_record["operator"].get<std::string>(),
+            Numbers(m_before.deviceNumber, m_before.officerNumber)};
+}
+
+bool ApplyRun::CarriesRowNumbers(const Snapshot& snapshot) const {
+    return m_row && snapshot.deviceNumber == m_row->deviceNumber &&
+           snapshot.officerNumber == m_row->officerNumber;
+}
+
+// The recorder's own device number picks its row, which must still be free:
+// its numbers are never written to a second recorder.
+ExitStatus ApplyRun::FindRow(Store& store) {
+    m_row = store.FindDevice(m_before.deviceNumber);
     if (!m_row) {
-        return Refuse("device number " + m_before.deviceNumber + " is not in the roster " + roster.Path() +
-                      "; nothing was written");
+        return Refuse("device number " + m_before.deviceNumber +
+                      " is not in the roster; nothing was written");
     }
-    // Another unit with the same device number: giving it the row again
-    // would make two recorders with the same numbers.
-    const auto* done = m_request.doneInThisRun;
-    if (done && done->contains(Numbers(m_row->deviceNumber, m_row->officerNumber))) {
-        return Refuse("the row of device number " + m_row->deviceNumber +
-                      " was given to another recorder in this run; nothing was written");
-    }
+    const std::string given = "the numbers " + Numbers(m_row->deviceNumber, m_row->officerNumber) +
+                              " were given to another recorder; nothing was written";
+    if (m_row->state != RowState::Free) return Refuse(given);
+    if (m_request.dryRun) return ExitStatus::Done;
+    if (!store.Claim(m_row->deviceNumber, Claimant())) return Refuse(given);
+    m_claimedHere = true;
+    m_numbersStored = CarriesRowNumbers(m_before);
     return ExitStatus::Done;
 }
 
-// A recorder that an earlier run gave a row (the audit log says so, and it
-// still holds both numbers) keeps it; any other takes the first row that no
-// record stored on a recorder.
-ExitStatus ApplyRun::AssignRow(const Roster& roster) {
-    std::map<std::string, std::string> given;
-    try {
-        given = m_audit.StoredNumbers();
-    } catch (const std::exception& error) {
-        return Refuse(std::string("the audit log cannot be read: ") + error.what());
-    }
-    const Roster::Row* own = roster.FindDevice(m_before.deviceNumber);
-    const auto held = given.find(m_before.deviceNumber);
-    if (own && own->officerNumber == m_before.officerNumber && held != given.end() &&
-        held->second == m_before.officerNumber) {
-        m_row = own;
-        m_observer.Line("Keeps its roster row " + Numbers(own->deviceNumber, own->officerNumber) +
-                        ", given to it by an earlier run.");
-        return ExitStatus::Done;
-    }
-    std::set<std::string> used;
-    for (const auto& [device, officer] : given) used.insert(device);
-    m_row = roster.NextUnused(used);
-    if (!m_row) return Refuse("every row of the roster " + roster.Path() + " is used; nothing was written");
+// The first free row, taken in one transaction no other station can win too;
+// a dry run only looks at it.
+ExitStatus ApplyRun::AssignRow(Store& store) {
+    m_row = m_request.dryRun ? store.NextFree() : store.ClaimNext(Claimant());
+    if (!m_row) return Refuse("every row of the roster is used; nothing was written");
+    m_claimedHere = !m_request.dryRun;
+    m_numbersStored = CarriesRowNumbers(m_before);
     return ExitStatus::Done;
 }
 
@@ -403,12 +417,31 @@ ExitStatus ApplyRun::WriteChanges() {
         if (!ChangingStep("write " + std::string(param.name), Describe(change.index, change.after), write))
             return m_status;
     }
-    if (m_row &&
-        (m_row->deviceNumber != m_before.deviceNumber || m_row->officerNumber != m_before.officerNumber)) {
-        const auto store = [&] { return m_session.SetId(m_row->deviceNumber, m_row->officerNumber); };
-        if (!ChangingStep("store numbers", Numbers(m_row->deviceNumber, m_row->officerNumber), store))
-            return m_status;
-        m_numbersStored = true;
+    return StoreNumbers();
+}
+
+// From the moment the recorder answers true, the row is its own, whatever
+// happens after; the store says so at once. A recorder lost on the way may
+// have taken them, so its row is never given back.
+ExitStatus ApplyRun::StoreNumbers() {
+    if (!m_row || m_numbersStored) return ExitStatus::Done;
+    Result result = Result::Refused;
+    const auto store = [&] { return result = m_session.SetId(m_row->deviceNumber, m_row->officerNumber); };
+    // Until the recorder answers, the numbers may be in it: a recorder
+    // abandoned meanwhile keeps its row.
+    m_numbersUncertain = true;
+    const bool stored =
+        ChangingStep("store numbers", Numbers(m_row->deviceNumber, m_row->officerNumber), store);
+    m_numbersUncertain = result == Result::Lost;
+    if (!stored) return m_status;
+    m_numbersStored = true;
+    m_record["roster"]["stored"] = true;
+    try {
+        m_request.store->MarkStored(m_row->deviceNumber);
+    } catch (const std::exception& error) {
+        // The claim keeps the row this recorder's; the record says the rest.
+        m_observer.Line(std::string("The store did not take that the numbers are stored: ") + error.what(),
+                        RunObserver::Tone::Warning);
     }
     return ExitStatus::Done;
 }
@@ -473,6 +506,13 @@ ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
     return differences.empty() ? ExitStatus::Done : Refuse("read back differs: " + joined);
 }
 
+Store::RowEnd ApplyRun::RowEnd(bool ok) const {
+    if (!m_row) return Store::RowEnd::Untouched;
+    if (ok) return Store::RowEnd::Verified;
+    if (m_numbersStored) return Store::RowEnd::Stored;
+    return m_claimedHere && !m_numbersUncertain ? Store::RowEnd::Release : Store::RowEnd::Untouched;
+}
+
 ExitStatus ApplyRun::Finish(ExitStatus status) {
     const bool ok = status == ExitStatus::Done;
     m_record["verdict"] = ok ? "OK" : "FAILED";
@@ -506,12 +546,21 @@ void ApplyRun::TellVerdict() {
     m_observer.UnitVerdict(verdict);
 }
 
+// The store first, then the file: each takes the record when the other fails.
 std::string ApplyRun::WriteRecord() {
     std::string lost;
+    if (m_request.store) {
+        try {
+            m_request.store->AddRecord(m_record, RowEnd(m_record["verdict"] == "OK"));
+        } catch (const std::exception& error) {
+            lost = std::string("the store did not take the record: ") + error.what();
+        }
+    }
     try {
         m_audit.Append(m_record);
     } catch (const std::exception& error) {
-        lost = std::string("the audit record could not be written: ") + error.what();
+        lost += (lost.empty() ? "" : "; ") + std::string("the audit record could not be written: ") +
+                error.what();
     }
     if (m_request.journal && !AuditJournal::Send(m_record)) {
         m_observer.Line("The journal did not take the audit record.", RunObserver::Tone::Warning);

@@ -11,9 +11,9 @@
 
 #include "provision/Clock.h"
 #include "provision/ExitStatus.h"
-#include "provision/Roster.h"
 #include "provision/RunObserver.h"
 #include "session/Session.h"
+#include "store/Store.h"
 
 class AuditLog;
 class Interruption;
@@ -23,13 +23,19 @@ class Profile;
 // What to do with a recorder, as the command line gives it.
 struct ApplyRequest {
     const Profile* profile = nullptr;
-    const Roster* roster = nullptr;
+    // Takes the roster's rows and every record; none for a run without them.
+    Store* store = nullptr;
+    // The recorder gets numbers from the store's roster.
+    bool useRoster = false;
     bool assignNext = false;
     bool dryRun = false;
     bool requireSyncedClock = false;
     bool journal = false;
     std::string password;
     std::optional<std::string> newPassword;
+    // Who runs it: the station's name and the operator's, kept with claims and records.
+    std::string station;
+    std::string operatorName;
     // The station's recorders done in this run, by the numbers they hold
     // ("device-officer", as the recorder joins them): such a recorder coming
     // back is left alone and no record is written. Both numbers, because fresh
@@ -86,9 +92,16 @@ private:
     ExitStatus Inspect();
     ExitStatus Plan();
     ExitStatus PlanValue(size_t index, std::optional<uint32_t> target);
+    ExitStatus CheckStore();
     ExitStatus PickRosterRow();
-    ExitStatus FindRow(const Roster& roster);
-    ExitStatus AssignRow(const Roster& roster);
+    ExitStatus PickStoredRow(Store& store);
+    ExitStatus FindRow(Store& store);
+    ExitStatus AssignRow(Store& store);
+    Store::Claimant Claimant() const;
+    bool CarriesRowNumbers(const Snapshot& snapshot) const;
+    ExitStatus StoreNumbers();
+    // What the record does to the roster row.
+    Store::RowEnd RowEnd(bool ok) const;
     void PrintPlan();
     ExitStatus WriteChanges();
     ExitStatus SetClock();
@@ -111,8 +124,8 @@ private:
     template <typename Call>
     bool ChangingStep(const std::string& name, const std::string& value, Call call);
     void TellVerdict();
-    // Appends the record to the audit log (and the journal); why the log did not
-    // take it, empty when it did.
+    // Writes the record to the store, the audit log (and the journal); what did
+    // not take it, in words, empty when both did.
     std::string WriteRecord();
     ExitStatus Refuse(const std::string& reason, ExitStatus status = ExitStatus::Refused);
     std::string Describe(size_t index, uint32_t value) const;
@@ -133,7 +146,12 @@ private:
     std::vector<Change> m_changes;
     // What the profile asks for each value, changed or not, by index of param::kParams.
     std::array<std::optional<uint32_t>, param::kParams.size()> m_targets;
-    const Roster::Row* m_row = nullptr;
+    // The roster row the recorder is given, when it gets numbers.
+    std::optional<RosterEntry> m_row;
+    // This run claimed the row, so may give it back.
+    bool m_claimedHere = false;
+    // The recorder was lost while taking the numbers: it may carry them.
+    bool m_numbersUncertain = false;
     std::optional<CalendarTime> m_clockSent;
     // The profile's time zone in whole hours, resolved when the recorder is read.
     std::optional<int> m_zoneHours;
@@ -145,7 +163,7 @@ private:
     bool m_hasNewPassword = false;
     // A call that changes the recorder was made.
     bool m_changed = false;
-    // It holds the roster row's numbers: storing them succeeded.
+    // It holds the roster row's numbers: it had them, or storing them succeeded.
     bool m_numbersStored = false;
     RunObserver::UnitState m_state = RunObserver::UnitState::Untouched;
     std::string m_reason;

@@ -174,25 +174,6 @@ void AuditLog::Append(const nlohmann::json& record) const {
     if (created && fsync(folder.Get()) != 0) throw SystemFault(m_path);
 }
 
-std::map<std::string, std::string> AuditLog::StoredNumbers() const {
-    std::map<std::string, std::string> numbers;
-    ReadLines([&](const std::string& line) {
-        const auto record = nlohmann::json::parse(line, nullptr, false);
-        if (!record.is_object()) return;
-        const auto roster = record.find("roster");
-        if (roster == record.end() || !roster->is_object()) return;
-        const auto stored = roster->find("stored");
-        const auto device = roster->find("device_number");
-        const auto officer = roster->find("officer_number");
-        if (stored == roster->end() || *stored != true || device == roster->end() || !device->is_string() ||
-            officer == roster->end() || !officer->is_string()) {
-            return;
-        }
-        numbers[device->get<std::string>()] = officer->get<std::string>();
-    });
-    return numbers;
-}
-
 void AuditLog::ReadLines(const std::function<void(const std::string&)>& line) const {
     const FileDescriptor folder(OpenFolder(false));
     if (!folder.IsOpen()) return;

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
-#include <map>
 #include <string>
 
 // The audit log: one JSON line per recorder, appended and flushed to disk before
@@ -31,14 +30,10 @@ public:
     // the record did not reach the disk; the log is then cut back to its size
     // before the append, so no part of the record stays.
     void Append(const nlohmann::json& record) const;
-    // The roster rows that earlier records stored on a recorder, device number
-    // to officer number. Read line by line (a line past kMaxLineBytes is
-    // skipped); throws std::runtime_error when the log is not a regular file of
-    // the user's that nobody else can write.
-    std::map<std::string, std::string> StoredNumbers() const;
     // Calls line with each line of the log, oldest first (a line past
-    // kMaxLineBytes is skipped); nothing when there is no log yet. Throws as
-    // StoredNumbers does.
+    // kMaxLineBytes is skipped); nothing when there is no log yet. Throws
+    // std::runtime_error when the log is not a regular file of the user's that
+    // nobody else can write.
     void ReadLines(const std::function<void(const std::string&)>& line) const;
 
 private:

@@ -31,6 +31,7 @@
 #include "provision/Roster.h"
 #include "provision/SignalWatch.h"
 #include "provision/StationRun.h"
+#include "provision/StoreCommands.h"
 #include "provision/TerminalText.h"
 #include "provision/VerifyCommand.h"
 #include "session/CallTrace.h"
@@ -144,6 +145,9 @@ int ProvisionCli::Main(int argc, char** argv) {
     app.add_option(
         "--trace", o.trace,
         "support trace: one line per recorder call, appended to a private file (also $VELMORA_TRACE)");
+    app.add_option("--store", o.store,
+                   "sqlite:PATH or postgresql://… (default sqlite:$XDG_STATE_HOME/velmora/station.db)");
+    app.add_option("--station", o.station, "this station's name in claims and records (default: host name)");
     app.add_flag("--journal", o.journal, "also send each audit record to the systemd journal");
     app.add_option("--lang", o.lang, "language file for item texts (default config/lang.ini)");
     app.add_flag("--require-synced-clock", o.requireSyncedClock,
@@ -171,6 +175,17 @@ int ProvisionCli::Main(int argc, char** argv) {
     apply->add_flag("--dry-run", o.dryRun, "stop after printing the changes");
     station->add_option("--count", o.count, "end after N units ended well")->check(CLI::Range(1U, kMaxCount));
     m_report->AddTo(app);
+    CLI::App* store = app.add_subcommand("store", "the store of the roster and the records");
+    store->add_subcommand("init", "create the store's tables, or upgrade them")
+        ->add_option("--station-role", o.stationRole,
+                     "PostgreSQL: let this role claim rows and add records, nothing more");
+    CLI::App* roster = app.add_subcommand("roster", "the roster in the store");
+    roster->add_subcommand("import", "load a roster into the store, or merge it")
+        ->add_option("FILE", o.rosterImport, "CSV: device_number,officer_number")
+        ->required();
+    roster->add_subcommand("list", "every row: free, claimed, stored or verified, and by whom")
+        ->add_flag("--json", o.json, "print one JSON array");
+    for (CLI::App* group : {store, roster}) group->require_subcommand(1)->fallthrough();
     try {
         app.parse(argc, argv);
     } catch (const CLI::ExtrasError&) {
@@ -196,6 +211,12 @@ int ProvisionCli::RunCommand(const CLI::App& app) {
         if (app.got_subcommand("export")) return static_cast<int>(Export());
         if (app.got_subcommand("station")) return static_cast<int>(Station());
         if (m_report->Chosen(app)) return static_cast<int>(m_report->Run(AuditLog(m_options.audit)));
+        if (app.got_subcommand("store"))
+            return static_cast<int>(StoreCommands::Init(m_options.store, m_options.stationRole, m_out));
+        if (app.got_subcommand("roster")) {
+            return static_cast<int>(app.get_subcommand("roster")->got_subcommand("import") ? RosterImport()
+                                                                                           : RosterList());
+        }
         return static_cast<int>(Apply());
     } catch (const InputError& error) {
         m_err << "velmora-provision: " << terminaltext::Escaped(error.what()) << '\n';
@@ -215,7 +236,6 @@ void ProvisionCli::LoadInputs(ApplyRequest& request) {
     }
     request.password = PasswordSource::Obtain(m_options.passwordFile, kPasswordPrompt);
     request.profile = m_profile.get();
-    request.roster = m_roster.get();
     request.assignNext = m_options.assignNext;
     request.dryRun = m_options.dryRun;
     request.requireSyncedClock = m_options.requireSyncedClock;
@@ -359,6 +379,15 @@ ExitStatus ProvisionCli::Verify() {
     return VerifyCommand(m_out, m_texts).Compare(snapshot, *m_profile, m_roster.get(), time(nullptr));
 }
 
+void ProvisionCli::OpenStore(ApplyRequest& request, const AuditLog& audit, Console& console) {
+    m_store = StoreCommands::Open(m_options.store);
+    console.Line("Store: " + m_store->Location().Describe() + "; audit log: " + audit.Path());
+    if (m_roster) StoreCommands::Import(*m_store, *m_roster, m_out);
+    request.store = m_store.get();
+    request.useRoster = m_roster != nullptr;
+    request.station = m_options.station;
+}
+
 ExitStatus ProvisionCli::Apply() {
     ApplyRequest request;
     LoadInputs(request);
@@ -369,7 +398,19 @@ ExitStatus ProvisionCli::Apply() {
     Session session;
     Console console(m_out, Console::WantsColour(STDOUT_FILENO));
     const SignalWatch signals(interruption, console);
+    OpenStore(request, audit, console);
     return ApplyRun(session, request, m_texts, console, audit).Run();
+}
+
+ExitStatus ProvisionCli::RosterImport() {
+    const Roster roster = Roster::Load(m_options.rosterImport);
+    StoreCommands::Import(*StoreCommands::Open(m_options.store), roster, m_out);
+    return ExitStatus::Done;
+}
+
+ExitStatus ProvisionCli::RosterList() {
+    StoreCommands::List(*StoreCommands::Open(m_options.store), m_options.json, m_out);
+    return ExitStatus::Done;
 }
 
 ExitStatus ProvisionCli::Station() {
@@ -383,5 +424,6 @@ ExitStatus ProvisionCli::Station() {
     const SignalWatch signals(interruption, console);
     // Watching starts before the first look, so that no plug-in goes unnoticed.
     DeviceWatch watch;
+    OpenStore(request, audit, console);
     return StationRun(request, m_options.count, m_texts, console, audit, interruption, watch).Run();
 }

@@ -11,9 +11,12 @@
 namespace CLI {
 class App;
 }
+class AuditLog;
+class Console;
 class Profile;
 class ReportCommand;
 class Roster;
+class Store;
 class Session;
 struct ApplyRequest;
 struct Snapshot;
@@ -35,6 +38,8 @@ private:
         std::string newPasswordFile;
         std::string audit;
         std::string trace;
+        std::string store;
+        std::string station;
         std::string lang;
         bool journal = false;
         bool requireSyncedClock = false;
@@ -42,6 +47,8 @@ private:
         std::string profile;
         std::string exportTo;
         std::string roster;
+        std::string rosterImport;
+        std::string stationRole;
         bool assignNext = false;
         bool dryRun = false;
         unsigned count = 0;
@@ -53,6 +60,11 @@ private:
     ExitStatus Station();
     ExitStatus Check();
     ExitStatus Verify();
+    ExitStatus RosterImport();
+    ExitStatus RosterList();
+    // The store a run uses, with the roster merged into it; says where the
+    // store and the audit log are.
+    void OpenStore(ApplyRequest& request, const AuditLog& audit, Console& console);
 
     // The item texts of the language file --lang names, else of the first one found.
     void LoadTexts();
@@ -70,4 +82,5 @@ private:
     std::unique_ptr<Profile> m_profile;
     std::unique_ptr<Roster> m_roster;
     std::unique_ptr<ReportCommand> m_report;
+    std::unique_ptr<Store> m_store;
 };

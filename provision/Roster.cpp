@@ -212,10 +212,3 @@ const Roster::Row* Roster::FindDevice(std::string_view deviceNumber) const {
     }
     return nullptr;
 }
-
-const Roster::Row* Roster::NextUnused(const std::set<std::string>& used) const {
-    for (const Row& row : m_rows) {
-        if (!used.count(row.deviceNumber)) return &row;
-    }
-    return nullptr;
-}

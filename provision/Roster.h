@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,8 +40,6 @@ public:
     // The headers of the other columns, in the file's order.
     const std::vector<std::string>& ExtraHeaders() const { return m_extraHeaders; }
     const Row* FindDevice(std::string_view deviceNumber) const;
-    // The first row whose device number is not in used.
-    const Row* NextUnused(const std::set<std::string>& used) const;
 
 private:
     class Reader;

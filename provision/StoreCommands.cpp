@@ -43,6 +43,8 @@ std::string Shown(const std::string& text) {
 }
 
 nlohmann::json RowJson(const RosterEntry& row) {
+    nlohmann::json columns = nlohmann::json::object();
+    for (const auto& [name, text] : row.extra) columns[name] = text;
     const auto orNull = [](const std::string& text) {
         return text.empty() ? nlohmann::json(nullptr) : nlohmann::json(text);
     };
@@ -55,7 +57,7 @@ nlohmann::json RowJson(const RosterEntry& row) {
             {"operator", orNull(row.operatorName)},
             {"source", row.source},
             {"line", row.line},
-            {"columns", row.extra}};
+            {"columns", columns}};
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ ExitStatus StoreCommands::Init(const std::string& option, const std::string& sta
     return ExitStatus::Done;
 }
 
-void StoreCommands::Import(Store& store, const Roster& roster, std::ostream& out) {
+Store::ImportCounts StoreCommands::Merge(Store& store, const Roster& roster) {
     std::vector<RosterEntry> rows;
     for (const Roster::Row& row : roster.Rows()) {
         RosterEntry& entry = rows.emplace_back();
@@ -96,13 +98,17 @@ void StoreCommands::Import(Store& store, const Roster& roster, std::ostream& out
         entry.officerNumber = row.officerNumber;
         entry.source = roster.Path();
         entry.line = static_cast<long long>(row.line);
+        entry.extra = row.extras;
     }
-    Store::ImportCounts counts;
     try {
-        counts = store.ImportRoster(rows);
+        return store.ImportRoster(rows);
     } catch (const std::exception& error) {
         throw InputError(std::string("the roster was not merged into the store: ") + error.what());
     }
+}
+
+void StoreCommands::Import(Store& store, const Roster& roster, std::ostream& out) {
+    const Store::ImportCounts counts = Merge(store, roster);
     out << "Roster " << Shown(roster.Path()) << ": " << counts.added << " rows added, " << counts.updated
         << " updated, " << counts.kept << " already given out kept as they are.\n";
 }

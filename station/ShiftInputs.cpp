@@ -8,6 +8,7 @@
 #include "lang/CLangIni.h"
 #include "lang/Utf8Codec.h"
 #include "provision/InputError.h"
+#include "provision/StoreCommands.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
     inputs->LoadTexts(settings.languageFiles, faults);
     inputs->LoadProfile(settings.profile, faults);
     inputs->LoadRoster(settings.roster, faults);
+    inputs->OpenStore(faults);
     if (settings.assignNext && settings.roster.empty())
         faults.push_back("Taking the next row needs a roster.");
     if (settings.operatorName.empty()) faults.push_back("Enter the operator's name.");
@@ -52,7 +54,9 @@ std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
     if (!faults.empty()) return nullptr;
     ApplyRequest& request = inputs->m_request;
     request.profile = inputs->m_profile.get();
-    request.roster = inputs->m_roster.get();
+    request.store = inputs->m_store.get();
+    request.useRoster = inputs->m_roster != nullptr;
+    request.operatorName = settings.operatorName;
     request.assignNext = settings.assignNext;
     return inputs;
 }
@@ -87,6 +91,16 @@ void ShiftInputs::LoadRoster(const std::string& path, std::vector<std::string>& 
         m_roster = std::make_unique<Roster>(Roster::Load(path));
     } catch (const InputError& error) {
         AddFaults("Roster", error.what(), faults);
+    }
+}
+
+// The station's default store, with the roster merged into it.
+void ShiftInputs::OpenStore(std::vector<std::string>& faults) {
+    try {
+        m_store = StoreCommands::Open("");
+        if (m_roster) StoreCommands::Merge(*m_store, *m_roster);
+    } catch (const InputError& error) {
+        faults.push_back(std::string("Store: ") + error.what());
     }
 }
 

@@ -52,6 +52,7 @@ private:
     void LoadTexts(const std::vector<std::string>& files, std::vector<std::string>& faults);
     void LoadProfile(const std::string& path, std::vector<std::string>& faults);
     void LoadRoster(const std::string& path, std::vector<std::string>& faults);
+    void OpenStore(std::vector<std::string>& faults);
     void CheckAudit(std::vector<std::string>& faults) const;
     void CheckPasswords(const ShiftSettings& settings, std::vector<std::string>& faults);
 
@@ -59,6 +60,7 @@ private:
     AuditLog m_audit;
     std::unique_ptr<Profile> m_profile;
     std::unique_ptr<Roster> m_roster;
+    std::unique_ptr<Store> m_store;
     std::string m_operator;
     ApplyRequest m_request;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/RowState.h"
 
@@ -12,8 +13,9 @@ struct RosterEntry {
     std::string officerNumber;
     std::string source;  // the roster file it was last loaded from
     long long line = 0;  // its line there
-    // The roster file's other columns (an officer's name, say): column name to text.
-    std::map<std::string, std::string> extra;
+    // The roster file's other columns (an officer's name, say), in the file's
+    // order: column name and text.
+    std::vector<std::pair<std::string, std::string>> extra;
     RowState state = RowState::Free;
     // The numbers the recorder carried when it claimed the row; empty while free.
     std::string unit;

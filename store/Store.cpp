@@ -40,16 +40,21 @@ std::unique_ptr<soci::session> Connect(const StoreLocation& location) {
     return std::make_unique<soci::session>(*soci::factory_postgresql(), location.Target());
 }
 
-std::string ExtraText(const std::map<std::string, std::string>& extra) {
-    return nlohmann::json(extra).dump();
+using Columns = std::vector<std::pair<std::string, std::string>>;
+
+// The other columns as one JSON object, column name to text, in the file's order.
+std::string ExtraText(const Columns& extra) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    for (const auto& [name, text] : extra) object[name] = text;
+    return object.dump();
 }
 
-std::map<std::string, std::string> ExtraColumns(const std::string& text) {
-    std::map<std::string, std::string> extra;
-    const auto object = nlohmann::json::parse(text, nullptr, false);
+Columns ExtraColumns(const std::string& text) {
+    Columns extra;
+    const auto object = nlohmann::ordered_json::parse(text, nullptr, false);
     if (!object.is_object()) return extra;
     for (const auto& [name, value] : object.items()) {
-        if (value.is_string()) extra[name] = value.get<std::string>();
+        if (value.is_string()) extra.emplace_back(name, value.get<std::string>());
     }
     return extra;
 }
@@ -338,7 +343,9 @@ std::vector<Store::Record> Store::Records(const std::string& fromTime, const std
     std::vector<Record> records;
     while (statement.fetch()) {
         nlohmann::json columns = nlohmann::json::object();
-        if (hasRow == soci::i_ok) columns = nlohmann::json(ExtraColumns(extra));
+        if (hasRow == soci::i_ok) {
+            for (const auto& [name, value] : ExtraColumns(extra)) columns[name] = value;
+        }
         records.push_back({nlohmann::json::parse(text, nullptr, false), std::move(columns)});
     }
     return records;

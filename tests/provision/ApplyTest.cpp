@@ -349,18 +349,15 @@ TEST_F(ApplyTest, TheEngineChecksTheLogBeforeTouchingTheRecorder) {
         EXPECT_EQ(entry.rfind("Check_Device_state", 0), 0U) << "a call reached the recorder: " << entry;
 }
 
-// Rows taken as used come only from a log that nobody else could have written.
-TEST_F(ApplyTest, AssignNextRefusesALogOthersCanWrite) {
+// A log others could have written is refused before the recorder is touched.
+TEST_F(ApplyTest, TheEngineRefusesALogOthersCanWrite) {
     ASSERT_EQ(mkdir(Scratch("audit").c_str(), 0700), 0);
     ASSERT_EQ(close(creat(AuditPath().c_str(), 0600)), 0);
     ASSERT_EQ(chmod(AuditPath().c_str(), 0666), 0);
     const ItemTexts texts;
     const Profile profile = Profile::Parse("[parameters]\nresolution = 2\n", "p.toml", texts, time(nullptr));
-    const Roster roster = Roster::Parse(kRoster, "r.csv");
     ApplyRequest request;
     request.profile = &profile;
-    request.roster = &roster;
-    request.assignNext = true;
     request.password = kPassword;
     std::ostringstream out;
     Console console(out, false);
@@ -370,6 +367,18 @@ TEST_F(ApplyTest, AssignNextRefusesALogOthersCanWrite) {
     EXPECT_TRUE(Contains(out.str(), "FAILED: the audit log cannot take records: " + AuditPath() +
                                         ": the audit log is writable by others; nothing was written"))
         << out.str();
+    EXPECT_TRUE(Writes().empty()) << Writes().front();
+}
+
+// Rows taken as used come only from a store that nobody else could have written.
+TEST_F(ApplyTest, AssignNextRefusesAStoreOthersCanWrite) {
+    ASSERT_EQ(mkdir(StorePath().substr(0, StorePath().rfind('/')).c_str(), 0777), 0);
+    ASSERT_EQ(chmod(StorePath().substr(0, StorePath().rfind('/')).c_str(), 0777), 0);
+    const Run run =
+        Program({"apply", Write("p.toml", kProfile), "--roster", Write("r.csv", kRoster), "--assign-next"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.err, "the store cannot be used: ")) << run.err;
+    EXPECT_TRUE(Contains(run.err, "the store's folder is writable by others")) << run.err;
     EXPECT_TRUE(Writes().empty()) << Writes().front();
 }
 
@@ -431,7 +440,7 @@ TEST_F(ApplyTest, AssignNextGoesOnAfterARestart) {
     // A run whose numbers did not reach the recorder uses no row.
     Control({"fail", "set_id", "once"});
     EXPECT_EQ(applyToAFreshUnit().status, 1);
-    // Each program run is a restart: only the audit log tells which rows are used.
+    // Each program run is a restart: only the store tells which rows are used.
     ASSERT_EQ(applyToAFreshUnit().status, 0);
     EXPECT_EQ(State().idText, "VR002-000102");
     ASSERT_EQ(applyToAFreshUnit().status, 0);
@@ -449,8 +458,7 @@ TEST_F(ApplyTest, AssignNextKeepsTheRowARecorderWasGivenBefore) {
     ASSERT_EQ(State().idText, "VR001-000101");
     const Run again = Program(args);
     EXPECT_EQ(again.status, 0) << again.out << again.err;
-    EXPECT_TRUE(Contains(again.out, "Keeps its roster row VR001-000101, given to it by an earlier run."))
-        << again.out;
+    EXPECT_TRUE(Contains(again.out, "Keeps its roster row VR001-000101, given to it before.")) << again.out;
     EXPECT_EQ(State().idText, "VR001-000101");
     EXPECT_EQ(AuditRecords().at(1)["roster"]["line"], 2) << "the same row, not the next";
 }

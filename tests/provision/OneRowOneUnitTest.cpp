@@ -60,7 +60,8 @@ protected:
         EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
         for (const std::vector<std::string>& command :
              {std::vector<std::string>{"set", "id_text", kFresh}, {"delay", "set_id", "1500"}, {"attach"}}) {
-            std::vector<std::string> words = {"/usr/bin/env", "VELMORA_RECORDER_DIR=" + folder, VELMORA_RECORDER_TOOL};
+            std::vector<std::string> words = {"/usr/bin/env", "VELMORA_RECORDER_DIR=" + folder,
+                                              VELMORA_RECORDER_TOOL};
             words.insert(words.end(), command.begin(), command.end());
             EXPECT_EQ(ProgramRun::Execute(words, Scratch("tool-out"), Scratch("tool-err")).status, 0);
         }
@@ -83,7 +84,8 @@ protected:
         for (size_t index = 0; index < runs.size(); ++index) {
             threads.emplace_back([&, index] {
                 const std::string name = "run" + std::to_string(index);
-                results[index] = ProgramRun::Execute(runs[index], Scratch(name + "-out"), Scratch(name + "-err"));
+                results[index] =
+                    ProgramRun::Execute(runs[index], Scratch(name + "-out"), Scratch(name + "-err"));
             });
         }
         for (std::thread& thread : threads) thread.join();
@@ -118,7 +120,8 @@ TEST_F(OneRowOneUnitTest, FailureAfterTheNumbersKeepsTheRowWithItsUnit) {
 TEST_F(OneRowOneUnitTest, StationSummaryNamesTheNumbersAFailedUnitCarries) {
     Control({"set", "id_text", kFresh});
     Control({"fail", "set_time", "once"});
-    const Run run = Program({"station", Scratch("p.toml"), "--roster", Scratch("r.csv"), "--assign-next", "--count", "1"});
+    const Run run = Program(
+        {"station", Scratch("p.toml"), "--roster", Scratch("r.csv"), "--assign-next", "--count", "1"});
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_TRUE(Contains(run.out, "  failed: VR101 (set clock: the recorder refused it)")) << run.out;
 }
@@ -151,8 +154,9 @@ TEST_F(OneRowOneUnitTest, TwoStationsSharingTheStoreTakeTwoRows) {
     const std::string first = SecondRecorder("station-a");
     const std::string second = SecondRecorder("station-b");
     const auto station = [&](const std::string& folder, const std::string& name) {
-        return OnRecorder(folder, folder + "/audit.jsonl", {"--station", name, "station", Scratch("p.toml"), "--roster", Scratch("r.csv"),
-                                   "--assign-next", "--count", "1"});
+        return OnRecorder(folder, folder + "/audit.jsonl",
+                          {"--station", name, "station", Scratch("p.toml"), "--roster", Scratch("r.csv"),
+                           "--assign-next", "--count", "1"});
     };
     const std::vector<Run> results = AtOnce({station(first, "north"), station(second, "south")});
     for (const Run& result : results) EXPECT_EQ(result.status, 0) << result.out << result.err;

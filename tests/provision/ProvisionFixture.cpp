@@ -14,12 +14,15 @@ void ProvisionFixture::SetUp() {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_scratch = pattern;
     unsetenv("VELMORA_PASSWORD");
+    // The default store of a run that names none is the test's own.
+    setenv("XDG_STATE_HOME", Scratch("state").c_str(), 1);
     unsetenv("NO_COLOR");
     Write("password", std::string(kPassword) + "\n");
     Control({"attach"});
 }
 
 void ProvisionFixture::TearDown() {
+    unsetenv("XDG_STATE_HOME");
     std::error_code ignored;
     std::filesystem::remove_all(m_scratch, ignored);
     RecorderFixture::TearDown();
@@ -44,8 +47,9 @@ std::vector<nlohmann::json> ProvisionFixture::AuditRecords() const {
 }
 
 std::vector<std::string> ProvisionFixture::ProgramWords(const std::vector<std::string>& args) const {
-    std::vector<std::string> words = {VELMORA_PROVISION, "--lang",          VELMORA_DEMO_LANG,  "--audit",
-                                      AuditPath(),       "--password-file", Scratch("password")};
+    std::vector<std::string> words = {
+        VELMORA_PROVISION,       "--lang",          VELMORA_DEMO_LANG,  "--audit", AuditPath(), "--store",
+        "sqlite:" + StorePath(), "--password-file", Scratch("password")};
     words.insert(words.end(), args.begin(), args.end());
     return words;
 }

@@ -24,9 +24,10 @@ protected:
     // only, and answers its path.
     std::string Write(const std::string& name, const std::string& text) const;
     std::string AuditPath() const { return Scratch("audit/audit.jsonl"); }
+    std::string StorePath() const { return Scratch("store/station.db"); }
     std::vector<nlohmann::json> AuditRecords() const;
 
-    // velmora-provision with --lang, --audit and --password-file added before args.
+    // velmora-provision with --lang, --audit, --store and --password-file added before args.
     Run Program(const std::vector<std::string>& args) const;
     // The words Program runs, for tests that start it themselves.
     std::vector<std::string> ProgramWords(const std::vector<std::string>& args) const;

@@ -113,8 +113,6 @@ TEST(RosterTest, FindsRowsAndKeepsTheExtraHeaders) {
     ASSERT_NE(roster.FindDevice("VR101"), nullptr);
     EXPECT_EQ(roster.FindDevice("VR101")->officerNumber, "000101");
     EXPECT_EQ(roster.FindDevice("VR103"), nullptr);
-    EXPECT_EQ(roster.NextUnused({"VR101"})->deviceNumber, "VR102");
-    EXPECT_EQ(roster.NextUnused({"VR101", "VR102"}), nullptr);
 }
 
 struct BadRoster {

@@ -252,7 +252,8 @@ const StationCase kCycles[] = {
       {"", Act::Plug, {"VR101-000001"}},
       {"  login with the new password ... ok", Act::Unplug, {}},
       {"Plug in a recorder.", Act::Control, {"delay", "get_id", "0"}},
-      {"", Act::Plug, {"VR101-000001"}}},
+      // It comes back with the numbers it took before it was lost.
+      {"", Act::Plug, {"VR101-000101"}}},
      0,
      {"FAILED: read back: the recorder was lost", "  VR101: failed part-way, then done on retry",
       "  login ... FAILED (wrong password; trying the new password)\n  open ... ok\n"
@@ -300,8 +301,8 @@ const StationCase kCycles[] = {
       {"Unplug it.", Act::Unplug, {}},
       {"Plug in a recorder.", Act::Plug, {"VR102-000001"}}},
      1,
-     {"FAILED: the row of device number VR101 was given to another recorder in this run; nothing was written",
-      "Summary: 2 ended well, 1 failed.\n  VR101: done\n  VR101: failed (the row of device number VR101"},
+     {"FAILED: the numbers VR101-000101 were given to another recorder; nothing was written",
+      "Summary: 2 ended well, 1 failed.\n  VR101: done\n  VR101: failed (the numbers VR101-000101"},
      {"VR101 OK", "VR101 FAILED", "VR102 OK"}},
 };
 
@@ -352,8 +353,7 @@ TEST_F(StationTest, AfterARestartARecorderGivenARowKeepsIt) {
     Do({"Unplug it.", Act::Unplug, {}});
     Do({"Plug in a recorder.", Act::Plug, {"VR900-000009"}});  // a fresh one
     EXPECT_EQ(Finish(), 0) << Out();
-    EXPECT_TRUE(Contains(Out(), "Keeps its roster row VR101-000101, given to it by an earlier run."))
-        << Out();
+    EXPECT_TRUE(Contains(Out(), "Keeps its roster row VR101-000101, given to it before.")) << Out();
     EXPECT_TRUE(Contains(Out(), "Summary: 2 ended well, 0 failed.\n  VR101: done\n  VR102: done\n")) << Out();
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"VR101 OK", "VR101 OK", "VR102 OK"}));
 }

@@ -19,7 +19,7 @@ const Store::Claimant kStation1{"station1", "officer.a", "VR001-000001"};
 const Store::Claimant kStation2{"station2", "officer.b", "VR001-000001"};
 
 RosterEntry Row(const std::string& device, const std::string& officer, long long line,
-                std::map<std::string, std::string> extra = {}) {
+                std::vector<std::pair<std::string, std::string>> extra = {}) {
     RosterEntry row;
     row.deviceNumber = device;
     row.officerNumber = officer;
@@ -66,7 +66,7 @@ TEST_P(StoreTest, ImportAddsUpdatesFreeRowsAndKeepsTakenOnes) {
     ASSERT_EQ(rows.size(), 4U);
     EXPECT_EQ(rows[0].officerNumber, "000101") << "a claimed row keeps its numbers";
     EXPECT_EQ(rows[0].state, RowState::Claimed);
-    EXPECT_EQ(rows[0].extra.at("name"), "A. Officer");
+    EXPECT_EQ(rows[0].extra, (std::vector<std::pair<std::string, std::string>>{{"name", "A. Officer"}}));
     EXPECT_EQ(rows[1].officerNumber, "000902");
     EXPECT_TRUE(rows[1].extra.empty());
     EXPECT_EQ(rows[3].deviceNumber, "VR104") << "added rows come after the others";
