@@ -116,16 +116,6 @@ TEST_F(OneRowOneUnitTest, FailureAfterTheNumbersKeepsTheRowWithItsUnit) {
     EXPECT_EQ(RosterStates(), (std::vector<std::string>{"VR101 verified", "VR102 verified", "VR103 free"}));
 }
 
-// The unit that failed after taking its numbers is named by them in the summary.
-TEST_F(OneRowOneUnitTest, StationSummaryNamesTheNumbersAFailedUnitCarries) {
-    Control({"set", "id_text", kFresh});
-    Control({"fail", "set_time", "once"});
-    const Run run = Program(
-        {"station", Scratch("p.toml"), "--roster", Scratch("r.csv"), "--assign-next", "--count", "1"});
-    EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_TRUE(Contains(run.out, "  failed: VR101 (set clock: the recorder refused it)")) << run.out;
-}
-
 // A row whose numbers never reached the recorder is free again.
 TEST_F(OneRowOneUnitTest, RefusedNumbersGiveTheRowBack) {
     Control({"set", "id_text", kFresh});

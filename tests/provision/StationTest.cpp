@@ -304,6 +304,15 @@ const StationCase kCycles[] = {
      {"FAILED: the numbers VR101-000101 were given to another recorder; nothing was written",
       "Summary: 2 ended well, 1 failed.\n  VR101: done\n  VR101: failed (the numbers VR101-000101"},
      {"VR101 OK", "VR101 FAILED", "VR102 OK"}},
+    {"AUnitFailingAfterItsNumbersIsNamedByThem",
+     {"--assign-next", "--new-password-file", "@new-password"},
+     {{"Plug in a recorder.", Act::Control, {"fail", "alert_passwd", "once"}},
+      {"", Act::Plug, {"VR900-000009"}},
+      {"Unplug it.", Act::Unplug, {}},
+      {"Plug in a recorder.", Act::Interrupt, {}}},
+     1,
+     {"Summary: 0 ended well, 1 failed.\n  VR101: failed part-way (change password: the recorder refused it)"},
+     {"VR900 FAILED"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cycles, StationCycle, ::testing::ValuesIn(kCycles),
