@@ -204,6 +204,10 @@ std::vector<RosterEntry> Store::SelectRows(const std::string& where, const std::
 Store::ImportCounts Store::ImportRoster(const std::vector<RosterEntry>& rows) {
     ImportCounts counts;
     StoreTransaction transaction(*m_session, IsSqlite());
+    // Stations merging the same roster at once: one after the other, so that
+    // no two add the same row and the positions stay in order. Claims wait the
+    // moment it takes. (SQLite's BEGIN IMMEDIATE does the same.)
+    if (!IsSqlite()) *m_session << "LOCK TABLE roster_rows IN SHARE ROW EXCLUSIVE MODE";
     for (const RosterEntry& row : rows) ImportRow(row, counts);
     transaction.Commit();
     return counts;

@@ -232,6 +232,40 @@ TEST_P(StoreTest, ProcessesClaimingAtOnceNeverShareARow) {
     EXPECT_EQ(std::set<std::string>(taken.begin(), taken.end()).size(), static_cast<size_t>(kRows));
 }
 
+// Stations starting at once each merge the same roster: none fails, each row is there once.
+TEST_P(StoreTest, ProcessesMergingOneRosterAtOnceAllSucceed) {
+    constexpr int kProcesses = 4;
+    std::vector<RosterEntry> rows;
+    for (int i = 0; i < 40; ++i) {
+        const std::string number = std::to_string(100 + i);
+        rows.push_back(Row("VR" + number, "000" + number, i + 2));
+    }
+    OpenStore();
+    std::vector<pid_t> children;
+    for (int child = 0; child < kProcesses; ++child) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The child never returns into the test: it ends here, whatever happens.
+            try {
+                Store(Location()).ImportRoster(rows);
+                _exit(0);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const auto merged = OpenStore()->Rows();
+    ASSERT_EQ(merged.size(), rows.size());
+    for (size_t i = 0; i < merged.size(); ++i) EXPECT_EQ(merged[i].deviceNumber, rows[i].deviceNumber);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::ValuesIn(StoreBackends()),
                          ::testing::PrintToStringParamName());
 
