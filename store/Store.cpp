@@ -4,7 +4,9 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "store/StoreSchema.h"
 #include "store/StoreTransaction.h"
@@ -28,13 +30,29 @@ std::string SqliteConnection(const std::string& path) {
     return "db=\"" + path + "\" timeout=" + std::to_string(kSqliteBusySeconds);
 }
 
+// Readers do not wait for a writer, and a writer not for readers. Turning a
+// new store to that mode takes it for a moment, and SQLite answers a station
+// opening it at that moment "locked" at once, without its busy wait: such a
+// station tries again for as long as it would wait for a writer.
+void UseWriteAheadLog(soci::session& session) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(kSqliteBusySeconds);
+    for (;;) {
+        try {
+            session << "PRAGMA journal_mode = WAL";
+            return;
+        } catch (const soci::sqlite3_soci_error& error) {
+            if (error.result() != SQLITE_BUSY || std::chrono::steady_clock::now() > giveUp) throw;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
 std::unique_ptr<soci::session> Connect(const StoreLocation& location) {
     if (location.GetKind() == StoreLocation::Kind::Sqlite) {
         location.CheckSqliteFile();
         auto session =
             std::make_unique<soci::session>(*soci::factory_sqlite3(), SqliteConnection(location.Target()));
-        // Readers do not wait for a writer, and a writer not for readers.
-        *session << "PRAGMA journal_mode = WAL";
+        UseWriteAheadLog(*session);
         return session;
     }
     return std::make_unique<soci::session>(*soci::factory_postgresql(), location.Target());

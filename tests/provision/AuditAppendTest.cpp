@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "store/Store.h"
 #include "tests/provision/ProvisionFixture.h"
 #include "tests/support/CaseName.h"
 
@@ -18,8 +19,9 @@ constexpr char kRoster[] = "device_number,officer_number\nVR101,000101\nVR102,00
 // What a write cut short by a full disk leaves: the start of a record, no line end.
 constexpr char kTornLine[] = R"({"time":"2026-12-01T08:00:00.000Z","host":"desk","steps":[{"step":"op)";
 // The log's size before the append, in bytes; the limit lets a record's first
-// bytes in and no more, as a disk that fills up part-way.
-constexpr size_t kLogBytes = 16 * 1024;
+// bytes in and no more, as a disk that fills up part-way. The store's files
+// stay below it, so that the store takes the record the log cannot.
+constexpr size_t kLogBytes = 4 * 1024 * 1024;
 constexpr size_t kRoomLeft = 200;
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -46,6 +48,14 @@ protected:
     Run ApplyToAFreshUnit() const {
         Control({"set", "id_text", "VR900-000009"});
         return Program({"apply", Scratch("p.toml"), "--roster", Scratch("r.csv"), "--assign-next"});
+    }
+
+    // The verdicts of the records in the store, oldest first.
+    std::vector<std::string> StoredVerdicts() const {
+        Store store(StoreLocation::Parse("sqlite:" + StorePath()));
+        std::vector<std::string> verdicts;
+        for (const auto& stored : store.Records("2000", "3000")) verdicts.push_back(stored.record["verdict"]);
+        return verdicts;
     }
 
     // The program with files it writes limited to limit bytes and SIGXFSZ
@@ -80,6 +90,7 @@ struct FullDiskCase {
     const char* password;  // the recorder's
     int status;
     const char* verdict;  // before the log's failure in the verdict line
+    const char* storedVerdict;
 };
 
 class FullDisk : public AuditAppendTest, public ::testing::WithParamInterface<FullDiskCase> {};
@@ -96,6 +107,8 @@ TEST_P(FullDisk, LeavesNoPartOfTheRecordAndSaysSo) {
                                        ": File too large; the log was left as it was"))
         << full.out << full.err;
     EXPECT_EQ(ReadFile(AuditPath()), earlier);
+    EXPECT_EQ(StoredVerdicts(), std::vector<std::string>{GetParam().storedVerdict})
+        << "the store took no record";
     // With room again, the next record follows on a line of its own.
     Program({"apply", Scratch("p.toml")});
     const std::vector<std::string> lines = Lines(ReadFile(AuditPath()));
@@ -104,8 +117,8 @@ TEST_P(FullDisk, LeavesNoPartOfTheRecordAndSaysSo) {
 }
 
 const FullDiskCase kFullDiskCases[] = {
-    {"AfterADoneRecorder", kFactoryPassword, 1, "FAILED: "},
-    {"AfterAFailedLogin", "123456", 4, "FAILED: login: the recorder refused it; "},
+    {"AfterADoneRecorder", kFactoryPassword, 1, "FAILED: ", "OK"},
+    {"AfterAFailedLogin", "123456", 4, "FAILED: login: wrong password; ", "FAILED"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, FullDisk, ::testing::ValuesIn(kFullDiskCases),

@@ -162,26 +162,4 @@ TEST_F(OneRowOneUnitTest, TwoStationsSharingTheStoreTakeTwoRows) {
     }
 }
 
-// The engine past the program's checks: a record the audit log cannot take
-// still reaches the store, and the verdict names the log.
-TEST_F(OneRowOneUnitTest, ARecordTheLogCannotTakeReachesTheStore) {
-    ASSERT_EQ(mkdir(Scratch("audit").c_str(), 0700), 0);
-    ASSERT_EQ(symlink("../elsewhere", AuditPath().c_str()), 0);
-    const ItemTexts texts;
-    const Profile profile = Profile::Parse("[parameters]\nresolution = 2\n", "p.toml", texts, time(nullptr));
-    Store store(StoreLocation::Parse("sqlite:" + StorePath()));
-    ApplyRequest request;
-    request.profile = &profile;
-    request.password = kPassword;
-    request.store = &store;
-    std::ostringstream out;
-    Console console(out, false);
-    Session session;
-    EXPECT_EQ(ApplyRun(session, request, texts, console, AuditLog(AuditPath())).Run(), ExitStatus::Refused);
-    EXPECT_TRUE(Contains(out.str(), "FAILED: the audit record could not be written: ")) << out.str();
-    const auto records = store.Records("2000", "3000");
-    ASSERT_EQ(records.size(), 1U);
-    EXPECT_EQ(records[0].record["verdict"], "OK");
-}
-
 }  // namespace
