@@ -133,6 +133,23 @@ const AbandonCase kAbandonCases[] = {
 INSTANTIATE_TEST_SUITE_P(Signals, AbandonsAHungRecorder, ::testing::ValuesIn(kAbandonCases),
                          ::testing::PrintToStringParamName());
 
+// A recorder abandoned while it is given its numbers may hold them: its row
+// stays its own and is never handed to the next unit.
+TEST_F(StopTest, ARecorderAbandonedWhileTakingItsNumbersKeepsItsRow) {
+    Control({"delay", "set_id", kHang});
+    const auto program = Start("apply", BackgroundProgram::Output::File, {"--assign-next"});
+    ASSERT_TRUE(program->WaitFor("  store numbers = VR001-000101 ... ")) << program->Out() << program->Err();
+    program->Signal(SIGINT);
+    ASSERT_TRUE(program->WaitFor("Stopping after this recorder.")) << program->Out();
+    program->Signal(SIGINT);
+    EXPECT_EQ(program->Finish(), 5) << program->Out() << program->Err();
+    const Run list = Program({"roster", "list", "--json"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const auto rows = nlohmann::json::parse(list.out);
+    EXPECT_EQ(rows.at(0)["device_number"], "VR001");
+    EXPECT_NE(rows.at(0)["state"], "free") << "the row went back while its numbers may be in the recorder";
+}
+
 struct CommandCase {
     const char* name;
     const char* command;
