@@ -53,6 +53,8 @@ std::unique_ptr<soci::session> Connect(const StoreLocation& location) {
         auto session =
             std::make_unique<soci::session>(*soci::factory_sqlite3(), SqliteConnection(location.Target()));
         UseWriteAheadLog(*session);
+        // Every commit waits for the disk unless a statement says otherwise.
+        *session << "PRAGMA synchronous = FULL";
         return session;
     }
     return std::make_unique<soci::session>(*soci::factory_postgresql(), location.Target());
@@ -113,6 +115,30 @@ const char* RowEndStatement(Store::RowEnd end) {
     }
     return nullptr;
 }
+
+// While it lives, the SQLite connection's commits do not wait for the disk;
+// the next commit that does makes them durable with it, as the write-ahead log
+// is written in order.
+class UnflushedCommits {
+public:
+    UnflushedCommits(soci::session& session, bool sqlite) : m_session(session), m_sqlite(sqlite) {
+        if (m_sqlite) m_session << "PRAGMA synchronous = NORMAL";
+    }
+    ~UnflushedCommits() {
+        if (!m_sqlite) return;
+        try {
+            m_session << "PRAGMA synchronous = FULL";
+        } catch (const std::exception&) {
+            // The connection is gone; the next one starts flushing again.
+        }
+    }
+    UnflushedCommits(const UnflushedCommits&) = delete;
+    UnflushedCommits& operator=(const UnflushedCommits&) = delete;
+
+private:
+    soci::session& m_session;
+    bool m_sqlite;
+};
 
 }  // namespace
 
@@ -314,9 +340,14 @@ bool Store::Claim(const std::string& deviceNumber, const Claimant& claimant) {
     return taken;
 }
 
+// The mark does not wait for the disk: the claim, flushed before the numbers
+// were written, already keeps the row the unit's after a power loss, and the
+// record's commit, flushed, makes the mark durable with it.
 void Store::MarkStored(const std::string& deviceNumber) {
     const std::string at = UtcStamp::Now();
+    const UnflushedCommits unflushed(*m_session, IsSqlite());
     StoreTransaction transaction(*m_session, IsSqlite());
+    if (!IsSqlite()) *m_session << "SET LOCAL synchronous_commit = off";
     *m_session << "UPDATE roster_rows SET state = 'stored', changed_at = :at "
                   "WHERE device_number = :device AND state = 'claimed'",
         soci::use(at), soci::use(deviceNumber);
