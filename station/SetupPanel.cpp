@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "station/AccountName.h"
 #include "station/DisplayText.h"
 #include "station/LargeType.h"
 
@@ -56,7 +57,7 @@ SetupPanel::SetupPanel(std::vector<std::string> languageFiles, StartHandler onSt
     }
     m_assignNext->setAccessibleName(QStringLiteral("Give each recorder the next free row"));
     m_audit->setText(QString::fromStdString(AuditLog::DefaultPath()));
-    m_operator->setText(qEnvironmentVariable("USER"));
+    m_operator->setText(QString::fromStdString(AccountName::Current()));
     m_findingsTitle->setText(QStringLiteral("Findings:"));
     m_findingsTitle->setBuddy(m_findings);
     m_findings->setAccessibleName(QStringLiteral("Findings"));

@@ -9,6 +9,7 @@
 #include "lang/Utf8Codec.h"
 #include "provision/InputError.h"
 #include "provision/StoreCommands.h"
+#include "session/CallTrace.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
         faults.push_back("Taking the next row needs a roster.");
     if (settings.operatorName.empty()) faults.push_back("Enter the operator's name.");
     inputs->CheckAudit(faults);
+    StartTrace(faults);
     inputs->CheckPasswords(settings, faults);
     if (!faults.empty()) return nullptr;
     ApplyRequest& request = inputs->m_request;
@@ -110,6 +112,14 @@ void ShiftInputs::CheckAudit(std::vector<std::string>& faults) const {
     } catch (const std::runtime_error& error) {
         faults.push_back(std::string("Audit log: ") + error.what());
     }
+}
+
+// The support trace VELMORA_TRACE names, once for the process; a file that
+// cannot be used is a fault, as velmora-provision makes it.
+void ShiftInputs::StartTrace(std::vector<std::string>& faults) {
+    if (CallTrace::Active()) return;
+    if (std::string problem; !CallTrace::StartFromEnvironment(problem))
+        faults.push_back(std::string(CallTrace::kFileVariable) + ": " + problem);
 }
 
 // As velmora-provision takes them: 1 to 6 characters, a new one exactly 6.

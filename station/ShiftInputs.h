@@ -54,6 +54,7 @@ private:
     void LoadRoster(const std::string& path, std::vector<std::string>& faults);
     void OpenStore(std::vector<std::string>& faults);
     void CheckAudit(std::vector<std::string>& faults) const;
+    static void StartTrace(std::vector<std::string>& faults);
     void CheckPasswords(const ShiftSettings& settings, std::vector<std::string>& faults);
 
     ItemTexts m_texts;

@@ -7,12 +7,14 @@
 #include <QStatusBar>
 #include <map>
 
+#include "session/CallTrace.h"
 #include "station/LargeType.h"
 #include "station/RunPanel.h"
 #include "station/SetupPanel.h"
 #include "station/StationWindow.h"
 #include "station/UnitTable.h"
 #include "station/VerdictView.h"
+#include "store/Store.h"
 #include "tests/station/StationFixture.h"
 
 namespace {
@@ -57,6 +59,18 @@ const std::vector<std::string> kTableAfterTheShift = {
     "OK VR109 000109 | Officer 109",
     "OK VR110 000110 | Officer 110",
 };
+
+// Far after any record's time: the records to the end.
+constexpr char kEndOfTime[] = "9999";
+
+// The numbers a record says the unit holds, as the window names them.
+std::pair<std::string, std::string> NumbersOf(const nlohmann::json& record) {
+    const auto number = [&](const char* after, const char* before) {
+        const std::string text = record.value(after, record.value(before, ""));
+        return text.empty() ? std::string("(not read)") : text;
+    };
+    return {number("device_number_after", "device_number"), number("officer_number_after", "officer_number")};
+}
 
 QString ClockText(const nlohmann::json& record) {
     const auto seconds = [&](const char* key) {
@@ -127,27 +141,35 @@ TEST_F(StationWindowTest, RunsAShiftOfTenUnitsHandsFree) {
     EXPECT_EQ(TableRows(), kTableAfterTheShift);
     EXPECT_EQ(Run().Counts().text(), QStringLiteral("Done: 9   Failed: 1   Left: 1"));
 
-    // The audit log holds what the window showed: each unit's last record.
+    // The store holds what the window showed: each unit's last record, with
+    // the operator the set-up named.
+    Store store(StoreLocation::Parse(""));
     std::map<std::string, nlohmann::json> last;
     std::vector<std::string> verdicts;
-    for (const auto& record : AuditRecords()) {
-        verdicts.push_back(record.at("verdict").get<std::string>());
-        last[record.value("device_number_after", record.value("device_number", "(not read)"))] = record;
+    for (const Store::Record& stored : store.Records("", kEndOfTime)) {
+        verdicts.push_back(stored.record.at("verdict").get<std::string>());
+        last[NumbersOf(stored.record).first] = stored.record;
     }
     EXPECT_EQ(verdicts, (std::vector<std::string>{"OK", "OK", "OK", "FAILED", "OK", "FAILED", "OK", "OK",
                                                   "OK", "OK", "OK"}))
         << "one record per unit touched; none for the unit that came back";
+    std::vector<std::string> logged;
+    for (const auto& record : AuditRecords()) logged.push_back(record.at("verdict").get<std::string>());
+    EXPECT_EQ(logged, verdicts) << "the audit log has the same records";
     UnitTable& table = Run().Table();
     for (int row = 0; row < table.rowCount(); ++row) {
         const std::string device = table.Cell(row, UnitTable::Device).toStdString();
         ASSERT_TRUE(last.contains(device)) << device;
         const nlohmann::json& record = last[device];
-        const bool ok = table.Cell(row, UnitTable::State) != QStringLiteral("FAILED");
-        EXPECT_EQ(record.at("verdict"), ok ? "OK" : "FAILED") << device;
-        if (!ok) continue;
-        EXPECT_EQ(table.Cell(row, UnitTable::Officer).toStdString(), record.at("officer_number_after"))
-            << device;
-        EXPECT_EQ(table.Cell(row, UnitTable::ClockError), ClockText(record)) << device;
+        const bool ok = !table.Cell(row, UnitTable::State).startsWith(QStringLiteral("FAILED"));
+        const std::string shown = std::string(ok ? "OK" : "FAILED") + " " + device + " " +
+                                  table.Cell(row, UnitTable::Officer).toStdString() + " Sgt. Example";
+        const auto [recordedDevice, recordedOfficer] = NumbersOf(record);
+        EXPECT_EQ(shown, record.at("verdict").get<std::string>() + " " + recordedDevice + " " +
+                             recordedOfficer + " " + record.at("operator").get<std::string>());
+        if (ok) {
+            EXPECT_EQ(table.Cell(row, UnitTable::ClockError), ClockText(record)) << device;
+        }
     }
     const std::string log = ReadFile(AuditPath());
     EXPECT_EQ(log.find(kWrongPassword), std::string::npos);
@@ -190,6 +212,34 @@ TEST_F(StationWindowTest, ShowsEachStepOfTheUnitWithItsProgress) {
                                   QStringLiteral("\u2714 read back"), QStringLiteral("\u2714 compare")}));
     EXPECT_EQ(Run().Progress().maximum(), steps.size()) << "the plan counted every step";
     EXPECT_EQ(Run().Progress().value(), Run().Progress().maximum());
+}
+
+// VELMORA_TRACE makes the station write its recorder calls to the support
+// trace, as velmora-provision does; one that cannot be used is a set-up fault.
+TEST_F(StationWindowTest, TheSupportTraceTakesTheShiftsRecorderCalls) {
+    const std::string trace = Scratch("trace.log");
+    setenv(CallTrace::kFileVariable, trace.c_str(), 1);
+    StartShift();
+    unsetenv(CallTrace::kFileVariable);
+    ASSERT_FALSE(HasFatalFailure());
+    PlugFresh("VR101-000000");
+    ASSERT_TRUE(WaitUntil([&] { return Run().Finished() == 1; }));
+    CallTrace::Stop();
+    const std::string text = ReadFile(trace);
+    EXPECT_NE(text.find("Login(******, 6) -> true"), std::string::npos) << text;
+    EXPECT_NE(text.find("set_id(\"VR101-000101\""), std::string::npos) << text;
+}
+
+TEST_F(StationWindowTest, ASupportTraceThatCannotBeWrittenIsAFault) {
+    setenv(CallTrace::kFileVariable, Scratch("").c_str(), 1);
+    FillSetup();
+    Window().Setup().StartButton().click();
+    unsetenv(CallTrace::kFileVariable);
+    EXPECT_FALSE(Window().ShiftRunning());
+    const QListWidget& findings = Window().Setup().Findings();
+    ASSERT_EQ(findings.count(), 1);
+    EXPECT_TRUE(findings.item(0)->text().startsWith(QStringLiteral("\u2718 VELMORA_TRACE: ")))
+        << findings.item(0)->text().toStdString();
 }
 
 TEST(StationLargeType, FollowsTheDesktopFontSize) {
