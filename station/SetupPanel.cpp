@@ -8,13 +8,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "provision/StoreCommands.h"
 #include "station/AccountName.h"
 #include "station/DisplayText.h"
 #include "station/LargeType.h"
+#include "station/StoreChoice.h"
+#include "store/StoreLocation.h"
 
 namespace {
+
+constexpr char kAllFiles[] = "All files (*)";
 
 std::string Utf8(const QLineEdit& field) { return field.text().toStdString(); }
 
@@ -32,7 +38,12 @@ SetupPanel::SetupPanel(std::vector<std::string> languageFiles, StartHandler onSt
       m_onStart(std::move(onStart)),
       m_profile(nullptr),
       m_roster(nullptr),
+      m_storeRoster(new QCheckBox(QStringLiteral("Use the s&tore's roster instead of a file"), this)),
+      m_storeRows(new QLabel(this)),
       m_assignNext(new QCheckBox(QStringLiteral("Give each recorder the ne&xt free row"), this)),
+      m_embedded(new QRadioButton(this)),
+      m_server(new QRadioButton(QStringLiteral("PostgreS&QL server:"), this)),
+      m_uri(NamedField(this, QStringLiteral("PostgreSQL connection URI"))),
       m_audit(NamedField(this, QStringLiteral("Audit log"))),
       m_operator(NamedField(this, QStringLiteral("Operator"))),
       m_password(NamedField(this, QStringLiteral("Password"))),
@@ -44,9 +55,14 @@ SetupPanel::SetupPanel(std::vector<std::string> languageFiles, StartHandler onSt
     auto* title = new QLabel(QStringLiteral("Set up the shift"), this);
     LargeType::Apply(*title, LargeType::kReason, true);
     auto* form = new QFormLayout;
-    AddFileRow(*form, QStringLiteral("&Profile:"), m_profile, QStringLiteral("Profiles (*.toml)"));
-    AddFileRow(*form, QStringLiteral("&Roster:"), m_roster, QStringLiteral("Rosters (*.csv)"));
+    AddFileRow(*form, QStringLiteral("&Profile:"), m_profile,
+               {QStringLiteral("Profiles (*.toml)"), QString::fromLatin1(kAllFiles)});
+    AddFileRow(*form, QStringLiteral("&Roster:"), m_roster,
+               {QStringLiteral("Rosters: CSV and Unicode text (*.csv *.txt)"),
+                QString::fromLatin1(kAllFiles)});
+    AddStoreRosterRow(*form);
     form->addRow(QString(), m_assignNext);
+    AddStoreRows(*form);
     form->addRow(QStringLiteral("&Audit log:"), m_audit);
     form->addRow(QStringLiteral("&Operator:"), m_operator);
     form->addRow(QStringLiteral("Pass&word:"), m_password);
@@ -78,8 +94,69 @@ SetupPanel::SetupPanel(std::vector<std::string> languageFiles, StartHandler onSt
     connect(m_start, &QPushButton::clicked, this, [this] { Start(); });
 }
 
+void SetupPanel::AddStoreRosterRow(QFormLayout& form) {
+    m_storeRoster->setAccessibleName(QStringLiteral("Use the store's roster instead of a file"));
+    m_storeRows->setTextFormat(Qt::PlainText);
+    m_storeRows->setAccessibleDescription(QStringLiteral("Rows in the store"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_storeRoster);
+    row->addWidget(m_storeRows, 1);
+    form.addRow(QString(), row);
+    connect(m_storeRoster, &QCheckBox::toggled, m_roster, &QWidget::setDisabled);
+}
+
+void SetupPanel::AddStoreRows(QFormLayout& form) {
+    const QString path = DisplayText::Of(StoreLocation::DefaultSqlitePath());
+    // A '&' in the path is shown as itself, not taken as the key to press.
+    m_embedded->setText(QStringLiteral("E&mbedded: ") +
+                        QString(path).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_embedded->setAccessibleName(QStringLiteral("Embedded: ") + path);
+    m_embedded->setChecked(true);
+    m_server->setAccessibleName(QStringLiteral("PostgreSQL server"));
+    m_uri->setPlaceholderText(QStringLiteral("postgresql://host/database?user=role"));
+    m_uri->setEnabled(false);
+    auto* server = new QHBoxLayout;
+    server->addWidget(m_server);
+    server->addWidget(m_uri, 1);
+    auto* caption = new QLabel(QStringLiteral("Store:"), this);
+    form.addRow(caption, m_embedded);
+    form.addRow(QString(), server);
+    connect(m_server, &QRadioButton::toggled, m_uri, &QWidget::setEnabled);
+    connect(m_server, &QRadioButton::toggled, this, [this](bool chosen) {
+        if (chosen) m_uri->setFocus();
+        ShowStoreRows();
+    });
+    connect(m_uri, &QLineEdit::editingFinished, this, [this] { ShowStoreRows(); });
+}
+
+std::optional<std::string> SetupPanel::StoreUri() const {
+    if (!m_server->isChecked()) return std::nullopt;
+    return m_uri->text().trimmed().toStdString();
+}
+
+// Counted on a connection of its own: the shift's is opened when it starts.
+void SetupPanel::ShowStoreRows() {
+    const std::optional<std::string> uri = StoreUri();
+    if (uri && !StoreChoice::IsServerUri(*uri)) {
+        m_storeRows->setText(QStringLiteral("(enter the server's URI)"));
+        return;
+    }
+    try {
+        const std::unique_ptr<Store> store = StoreCommands::Open(uri.value_or(""));
+        m_storeRows->setText(QString::fromStdString(StoreRoster(store->Rows()).Describe()));
+    } catch (const std::exception& error) {
+        m_storeRows->setText(QStringLiteral("(") + DisplayText::Of(StoreChoice::Reason(error.what())) +
+                             QStringLiteral(")"));
+    }
+}
+
+void SetupPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowStoreRows();
+}
+
 void SetupPanel::AddFileRow(QFormLayout& form, const QString& label, QLineEdit*& field,
-                            const QString& filter) {
+                            const QStringList& filters) {
     const QString name = QString(label).remove(QLatin1Char('&')).remove(QLatin1Char(':'));
     field = NamedField(this, name);
     auto* choose = new QPushButton(QStringLiteral("Choose…"), this);
@@ -90,11 +167,13 @@ void SetupPanel::AddFileRow(QFormLayout& form, const QString& label, QLineEdit*&
     layout->addWidget(field, 1);
     layout->addWidget(choose);
     QLineEdit* edit = field;
-    connect(choose, &QPushButton::clicked, this, [this, edit, name, filter] {
-        const QString path =
-            QFileDialog::getOpenFileName(this, QStringLiteral("Choose the ") + name.toLower(), edit->text(),
-                                         filter);
-        if (!path.isEmpty()) edit->setText(path);
+    connect(choose, &QPushButton::clicked, this, [this, edit, name, filters] {
+        auto* dialog = new QFileDialog(this, QStringLiteral("Choose the ") + name.toLower(), edit->text());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilters(filters);
+        connect(dialog, &QFileDialog::fileSelected, edit, &QLineEdit::setText);
+        dialog->open();
     });
     auto* caption = new QLabel(label, this);
     caption->setBuddy(field);
@@ -104,7 +183,9 @@ void SetupPanel::AddFileRow(QFormLayout& form, const QString& label, QLineEdit*&
 ShiftSettings SetupPanel::Settings() const {
     ShiftSettings settings;
     settings.profile = Utf8(*m_profile);
-    settings.roster = Utf8(*m_roster);
+    settings.storeRoster = m_storeRoster->isChecked();
+    if (!settings.storeRoster) settings.roster = Utf8(*m_roster);
+    settings.storeUri = StoreUri();
     settings.assignNext = m_assignNext->isChecked();
     settings.auditLog = Utf8(*m_audit);
     settings.operatorName = Utf8(*m_operator);
@@ -156,8 +237,10 @@ void SetupPanel::ListProfile(const ShiftInputs& inputs) {
     m_findingsTitle->setText(QStringLiteral("No faults. Each recorder gets:"));
     m_findings->clear();
     for (const std::string& line : inputs.ProfileLines()) m_findings->addItem(DisplayText::Of(line));
-    if (const Roster* roster = inputs.ShiftRoster()) {
-        m_findings->addItem(QStringLiteral("numbers: from the roster, %1 rows").arg(roster->Rows().size()));
+    if (const StoreRoster* roster = inputs.ShiftRoster()) {
+        m_findings->addItem(QStringLiteral("numbers: from the roster, ") +
+                            QString::fromStdString(roster->Describe()));
+        m_storeRows->setText(QString::fromStdString(roster->Describe()));
     }
     m_findings->setAccessibleDescription(m_findingsTitle->text());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "station/ShiftInputs.h"
 
@@ -12,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
 
 // The shift's set-up: profile, roster, audit log, operator and password, all
 // checked before any recorder is touched, every fault listed. The password is
@@ -34,21 +37,41 @@ public:
     QLineEdit& PasswordField() { return *m_password; }
     QLineEdit& NewPasswordField() { return *m_newPassword; }
     QCheckBox& AssignNextBox() { return *m_assignNext; }
+    QCheckBox& StoreRosterBox() { return *m_storeRoster; }
+    // The store's rows counted: "142 free rows of 200".
+    QLabel& StoreRows() { return *m_storeRows; }
+    QRadioButton& EmbeddedStoreButton() { return *m_embedded; }
+    QRadioButton& ServerStoreButton() { return *m_server; }
+    QLineEdit& ServerUriField() { return *m_uri; }
     QPushButton& StartButton() { return *m_start; }
     QListWidget& Findings() { return *m_findings; }
 
+protected:
+    // The store's rows are counted again each time the panel comes back.
+    void showEvent(QShowEvent* event) override;
+
 private:
     ShiftSettings Settings() const;
+    // The server's URI when one is chosen.
+    std::optional<std::string> StoreUri() const;
+    void ShowStoreRows();
+    void AddStoreRosterRow(QFormLayout& form);
+    void AddStoreRows(QFormLayout& form);
     void ListFaults(const std::vector<std::string>& faults);
     void ListProfile(const ShiftInputs& inputs);
     // A path field with a button that opens the file dialog.
-    void AddFileRow(QFormLayout& form, const QString& label, QLineEdit*& field, const QString& filter);
+    void AddFileRow(QFormLayout& form, const QString& label, QLineEdit*& field, const QStringList& filters);
 
     std::vector<std::string> m_languageFiles;
     StartHandler m_onStart;
     QLineEdit* m_profile;
     QLineEdit* m_roster;
+    QCheckBox* m_storeRoster;
+    QLabel* m_storeRows;
     QCheckBox* m_assignNext;
+    QRadioButton* m_embedded;
+    QRadioButton* m_server;
+    QLineEdit* m_uri;
     QLineEdit* m_audit;
     QLineEdit* m_operator;
     QLineEdit* m_password;

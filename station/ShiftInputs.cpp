@@ -10,6 +10,7 @@
 #include "provision/InputError.h"
 #include "provision/StoreCommands.h"
 #include "session/CallTrace.h"
+#include "station/StoreChoice.h"
 
 namespace {
 
@@ -46,9 +47,8 @@ std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
     inputs->LoadTexts(settings.languageFiles, faults);
     inputs->LoadProfile(settings.profile, faults);
     inputs->LoadRoster(settings.roster, faults);
-    inputs->OpenStore(faults);
-    if (settings.assignNext && settings.roster.empty())
-        faults.push_back("Taking the next row needs a roster.");
+    inputs->OpenStore(settings, faults);
+    inputs->ReadStoreRoster(settings, faults);
     if (settings.operatorName.empty()) faults.push_back("Enter the operator's name.");
     inputs->CheckAudit(faults);
     StartTrace(faults);
@@ -57,7 +57,7 @@ std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
     ApplyRequest& request = inputs->m_request;
     request.profile = inputs->m_profile.get();
     request.store = inputs->m_store.get();
-    request.useRoster = inputs->m_roster != nullptr;
+    request.useRoster = inputs->m_storeRoster.has_value();
     request.operatorName = settings.operatorName;
     request.assignNext = settings.assignNext;
     return inputs;
@@ -96,14 +96,45 @@ void ShiftInputs::LoadRoster(const std::string& path, std::vector<std::string>& 
     }
 }
 
-// The station's default store, with the roster merged into it.
-void ShiftInputs::OpenStore(std::vector<std::string>& faults) {
+// The store chosen, with the roster file merged into it.
+void ShiftInputs::OpenStore(const ShiftSettings& settings, std::vector<std::string>& faults) {
+    if (settings.storeUri && !StoreChoice::IsServerUri(*settings.storeUri)) {
+        faults.push_back(StoreChoice::kUriHint);
+        return;
+    }
     try {
-        m_store = StoreCommands::Open("");
+        m_store = StoreCommands::Open(settings.storeUri.value_or(""));
         if (m_roster) StoreCommands::Merge(*m_store, *m_roster);
     } catch (const InputError& error) {
-        faults.push_back(std::string("Store: ") + error.what());
+        faults.push_back("Store: " + StoreChoice::Reason(error.what()));
     }
+}
+
+// The rows that give the numbers, counted before the shift: none to take is a fault.
+void ShiftInputs::ReadStoreRoster(const ShiftSettings& settings, std::vector<std::string>& faults) {
+    const bool wanted = settings.storeRoster || !settings.roster.empty();
+    if (!wanted) {
+        if (settings.assignNext) faults.push_back("Taking the next row needs a roster.");
+        return;
+    }
+    // A roster file with faults has them listed already.
+    if (!m_store || (!settings.roster.empty() && !m_roster)) return;
+    try {
+        m_storeRoster.emplace(m_store->Rows());
+    } catch (const std::exception& error) {
+        faults.push_back("Store: " + StoreChoice::Reason(error.what()));
+        return;
+    }
+    if (m_storeRoster->Total() == 0) {
+        faults.push_back("The store's roster has no rows: choose a roster file.");
+    } else if (settings.assignNext && m_storeRoster->Free() == 0) {
+        faults.push_back("The store's roster has no free row left: choose a roster file with new rows.");
+    }
+}
+
+std::vector<std::string> ShiftInputs::ExtraHeaders() const {
+    if (m_roster) return m_roster->ExtraHeaders();
+    return m_storeRoster ? m_storeRoster->ExtraHeaders() : std::vector<std::string>();
 }
 
 void ShiftInputs::CheckAudit(std::vector<std::string>& faults) const {

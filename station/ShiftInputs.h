@@ -10,11 +10,16 @@
 #include "provision/ItemTexts.h"
 #include "provision/Profile.h"
 #include "provision/Roster.h"
+#include "station/StoreRoster.h"
 
 // What the operator enters in the set-up panel.
 struct ShiftSettings {
     std::string profile;
-    std::string roster;  // empty: the recorders keep their numbers
+    std::string roster;  // empty: the recorders keep their numbers, unless storeRoster
+    // The rows the store holds already give the numbers, without a file.
+    bool storeRoster = false;
+    // A PostgreSQL server's connection URI; none: the embedded store.
+    std::optional<std::string> storeUri;
     bool assignNext = false;
     std::string auditLog;
     std::string operatorName;
@@ -40,7 +45,11 @@ public:
     const ItemTexts& Texts() const { return m_texts; }
     const AuditLog& Audit() const { return m_audit; }
     const Profile& ShiftProfile() const { return *m_profile; }
-    const Roster* ShiftRoster() const { return m_roster.get(); }
+    // The store's roster as the shift began, the file merged; none when the
+    // recorders keep their numbers.
+    const StoreRoster* ShiftRoster() const { return m_storeRoster ? &*m_storeRoster : nullptr; }
+    // The roster's other columns: the file's, else the store's.
+    std::vector<std::string> ExtraHeaders() const;
     const std::string& OperatorName() const { return m_operator; }
     // The profile's values as "name: item text" lines, for the operator to read.
     std::vector<std::string> ProfileLines() const;
@@ -52,7 +61,8 @@ private:
     void LoadTexts(const std::vector<std::string>& files, std::vector<std::string>& faults);
     void LoadProfile(const std::string& path, std::vector<std::string>& faults);
     void LoadRoster(const std::string& path, std::vector<std::string>& faults);
-    void OpenStore(std::vector<std::string>& faults);
+    void OpenStore(const ShiftSettings& settings, std::vector<std::string>& faults);
+    void ReadStoreRoster(const ShiftSettings& settings, std::vector<std::string>& faults);
     void CheckAudit(std::vector<std::string>& faults) const;
     static void StartTrace(std::vector<std::string>& faults);
     void CheckPasswords(const ShiftSettings& settings, std::vector<std::string>& faults);
@@ -62,6 +72,7 @@ private:
     std::unique_ptr<Profile> m_profile;
     std::unique_ptr<Roster> m_roster;
     std::unique_ptr<Store> m_store;
+    std::optional<StoreRoster> m_storeRoster;
     std::string m_operator;
     ApplyRequest m_request;
 };

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -32,16 +33,21 @@ std::optional<long long> Seconds(const nlohmann::json& record, const char* key) 
     return found->get<long long>();
 }
 
-std::vector<std::string> ExtrasOf(const Roster* roster, const std::string& deviceNumber) {
-    const Roster::Row* row = roster && !deviceNumber.empty() ? roster->FindDevice(deviceNumber) : nullptr;
-    std::vector<std::string> extras;
-    if (row) {
-        for (const auto& [header, text] : row->extras) extras.push_back(text);
+// The texts of the roster row's other columns the record names, in the order of headers.
+std::vector<std::string> ExtrasOf(const nlohmann::json& record, const std::vector<std::string>& headers) {
+    std::vector<std::string> extras(headers.size());
+    const auto roster = record.find("roster");
+    if (roster == record.end() || !roster->is_object() || !roster->contains("columns")) return extras;
+    for (const nlohmann::json& column : roster->at("columns")) {
+        if (!column.is_array() || column.size() != 2 || !column[0].is_string() || !column[1].is_string())
+            continue;
+        const auto header = std::find(headers.begin(), headers.end(), column[0].get<std::string>());
+        if (header != headers.end()) extras[static_cast<size_t>(header - headers.begin())] = column[1];
     }
     return extras;
 }
 
-UnitOutcome OutcomeOf(const ApplyRun& run, ExitStatus status, const Roster* roster,
+UnitOutcome OutcomeOf(const ApplyRun& run, ExitStatus status, const std::vector<std::string>& headers,
                       const std::string& advice) {
     const nlohmann::json& record = run.Record();
     UnitOutcome outcome;
@@ -52,7 +58,7 @@ UnitOutcome OutcomeOf(const ApplyRun& run, ExitStatus status, const Roster* rost
     outcome.deviceNumber = record.value("device_number_after", run.DeviceNumber());
     outcome.officerNumber = record.value("officer_number_after", record.value("officer_number", ""));
     if (record.contains("roster")) outcome.rosterDevice = record["roster"].value("device_number", "");
-    outcome.rosterExtras = ExtrasOf(roster, outcome.rosterDevice);
+    outcome.rosterExtras = ExtrasOf(record, headers);
     outcome.reason = run.Reason();
     outcome.advice = advice;
     outcome.time = LocalClockTime();
@@ -130,5 +136,5 @@ void ShiftLoop::ProvisionOne() {
     ApplyRun run(session, m_request, m_inputs.Texts(), observer, m_inputs.Audit());
     const ExitStatus status = run.Run();
     if (status == ExitStatus::Done && !run.AlreadyDone()) m_done.insert(run.HeldNumbers());
-    m_listener.UnitFinished(OutcomeOf(run, status, m_inputs.ShiftRoster(), observer.Advice()));
+    m_listener.UnitFinished(OutcomeOf(run, status, m_inputs.ExtraHeaders(), observer.Advice()));
 }

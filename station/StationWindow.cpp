@@ -65,9 +65,8 @@ void StationWindow::StartShift(std::unique_ptr<ShiftInputs> inputs) {
     m_loop.reset();
     m_inputs = std::move(inputs);
     m_ended = false;
-    const Roster* roster = m_inputs->ShiftRoster();
-    m_run->Begin(roster ? std::optional<size_t>(roster->Rows().size()) : std::nullopt,
-                 roster ? roster->ExtraHeaders() : std::vector<std::string>());
+    const StoreRoster* roster = m_inputs->ShiftRoster();
+    m_run->Begin(roster ? std::optional<size_t>(roster->Free()) : std::nullopt, m_inputs->ExtraHeaders());
     setWindowTitle(QStringLiteral("Velmora station — ") + DisplayText::Of(m_inputs->OperatorName()));
     m_panels->setCurrentWidget(m_run);
     m_run->EndButton().setFocus();

@@ -1,18 +1,29 @@
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <filesystem>
 
+#include "provision/Roster.h"
+#include "provision/StoreCommands.h"
+#include "station/RunPanel.h"
 #include "station/SetupPanel.h"
 #include "station/StationWindow.h"
+#include "station/UnitTable.h"
+#include "store/StoreLocation.h"
 #include "tests/station/StationFixture.h"
 #include "tests/support/CaseName.h"
 
 namespace {
 
 using testsupport::PrintTo;
+
+// A password typed into the server's URI: refused, and never shown back.
+constexpr char kSecret[] = "Hunter2x";
 
 // What the operator changes in a filled set-up panel: "@name" is a scratch file.
 struct SetupCase {
@@ -26,7 +37,8 @@ const SetupCase kSetupCases[] = {
     {"ReadyShowsWhatEachUnitGets",
      {},
      false,
-     {QStringLiteral("resolution: 1280x720 60fps"), QStringLiteral("numbers: from the roster, 10 rows")}},
+     {QStringLiteral("resolution: 1280x720 60fps"),
+      QStringLiteral("numbers: from the roster, 10 free rows of 10")}},
     {"EveryFaultAtOnce",
      {{"profile", "@missing.toml"},
       {"roster", "@bad.csv"},
@@ -44,6 +56,28 @@ const SetupCase kSetupCases[] = {
      true,
      {QStringLiteral("\u2718 Taking the next row needs a roster.")}},
     {"AuditLogThatIsNoFile", {{"audit", "@folder"}}, false, {QStringLiteral("\u2718 Audit log: ")}},
+    {"ServerUriWithAPassword",
+     {{"uri", std::string("postgresql://station:") + kSecret + "@db.example/velmora"}},
+     false,
+     {QStringLiteral(
+         "\u2718 Store: the store cannot be used: the URI carries a password, which is never taken "
+         "there; put it in ~/.pgpass or the file PGPASSFILE names")}},
+    {"ServerUriWithAPasswordParameter",
+     {{"uri", std::string("postgresql://db.example/velmora?user=station&password=") + kSecret}},
+     false,
+     {QStringLiteral("\u2718 Store: the store cannot be used: the URI carries a password")}},
+    {"ServerWithoutAUri",
+     {{"uri", ""}},
+     false,
+     {QStringLiteral("\u2718 Store: enter the server's connection URI")}},
+    {"ServerUriThatIsNoServer",
+     {{"uri", "sqlite:/tmp/x.db"}},
+     false,
+     {QStringLiteral("\u2718 Store: enter")}},
+    {"StoreRosterWithoutRows",
+     {{"store roster", ""}},
+     false,
+     {QStringLiteral("\u2718 The store's roster has no rows: choose a roster file.")}},
 };
 
 class SetupPanelTest : public StationFixture, public ::testing::WithParamInterface<SetupCase> {
@@ -54,6 +88,10 @@ protected:
         if (name == "roster") return setup.RosterField();
         if (name == "audit") return setup.AuditField();
         if (name == "operator") return setup.OperatorField();
+        if (name == "uri") {
+            setup.ServerStoreButton().setChecked(true);
+            return setup.ServerUriField();
+        }
         if (name == "password") return setup.PasswordField();
         return setup.NewPasswordField();
     }
@@ -64,8 +102,15 @@ TEST_P(SetupPanelTest, ChecksEverythingBeforeAnyRecorderCall) {
     Write("bad.csv", "device_number,officer_number\nVR1,1\n");
     std::filesystem::create_directory(Scratch("folder"));
     FillSetup();
-    for (const auto& [field, text] : c.fields)
-        Field(field).setText(QString::fromStdString(text[0] == '@' ? Scratch(text.substr(1)) : text));
+    for (const auto& [field, text] : c.fields) {
+        if (field == std::string("store roster")) {
+            Window().Setup().StoreRosterBox().setChecked(true);
+            continue;
+        }
+        QLineEdit& edit = Field(field);
+        edit.setText(QString::fromStdString(text[0] == '@' ? Scratch(text.substr(1)) : text));
+        Q_EMIT edit.editingFinished();
+    }
     Window().Setup().AssignNextBox().setChecked(c.assignNext);
     Control({"attach"});
     const std::vector<std::string> journal = JournalEntries();
@@ -79,6 +124,8 @@ TEST_P(SetupPanelTest, ChecksEverythingBeforeAnyRecorderCall) {
     for (const QString& finding : c.findings) {
         EXPECT_FALSE(findings.findItems(finding, Qt::MatchStartsWith).isEmpty()) << finding.toStdString();
     }
+    EXPECT_TRUE(findings.findItems(QString::fromLatin1(kSecret), Qt::MatchContains).isEmpty());
+    EXPECT_FALSE(Window().Setup().StoreRows().text().contains(QString::fromLatin1(kSecret)));
     if (!ready) {
         EXPECT_EQ(JournalEntries(), journal) << "no recorder call before the faults are put right";
     }
@@ -94,6 +141,61 @@ TEST_F(SetupPanelSecrets, PasswordFieldsHideWhatIsTyped) {
     for (QLineEdit* field : {&setup.PasswordField(), &setup.NewPasswordField()}) {
         EXPECT_EQ(field->echoMode(), QLineEdit::Password) << field->accessibleName().toStdString();
     }
+}
+
+class SetupPanelStore : public StationFixture {
+protected:
+    SetupPanel& Panel() { return Window().Setup(); }
+    RunPanel& Run() { return Window().Run(); }
+};
+
+// The rows already in the store give the numbers without a file; its free
+// rows are counted when the store is chosen and again once the shift is over.
+TEST_F(SetupPanelStore, TheStoresRosterIsCountedAndGivenOut) {
+    EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("0 free rows of 0"));
+    {
+        Store store(StoreLocation::Parse(""));
+        StoreCommands::Merge(store, Roster::Load(Scratch("r.csv")));
+    }
+    Panel().ServerStoreButton().setChecked(true);
+    EXPECT_TRUE(Panel().ServerUriField().isEnabled());
+    EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("(enter the server's URI)"));
+    Panel().EmbeddedStoreButton().setChecked(true);
+    EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("10 free rows of 10"));
+
+    FillSetup();
+    Panel().StoreRosterBox().setChecked(true);
+    EXPECT_FALSE(Panel().RosterField().isEnabled()) << "the store's roster or a file, not both";
+    Panel().AssignNextBox().setChecked(true);
+    Panel().StartButton().click();
+    ASSERT_TRUE(Window().ShiftRunning());
+    ASSERT_TRUE(WaitUntil([&] { return Prompt() == QStringLiteral("Plug in a recorder."); }));
+    PlugFresh("VR001-000001");
+    ASSERT_TRUE(WaitUntil([&] { return Run().Finished() == 1; }));
+    EXPECT_EQ(Run().Table().Cell(0, UnitTable::Device), QStringLiteral("VR101"));
+    EXPECT_EQ(Run().Table().ExtraCell(0, 0), QStringLiteral("Officer 101")) << "the store's other column";
+    EXPECT_EQ(Run().Counts().text(), QStringLiteral("Done: 1   Failed: 0   Left: 9"));
+    Window().EndShift();
+    ASSERT_TRUE(WaitUntil([&] { return !Window().ShiftRunning(); }));
+    Run().EndButton().click();
+    EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("9 free rows of 10"));
+}
+
+TEST_F(SetupPanelStore, TheRosterDialogOffersCsvUnicodeTextAndAllFiles) {
+    QPushButton* choose = nullptr;
+    for (QPushButton* button : Panel().findChildren<QPushButton*>()) {
+        if (button->accessibleName() == QStringLiteral("Choose the roster")) choose = button;
+    }
+    ASSERT_NE(choose, nullptr);
+    choose->click();
+    auto* dialog = Panel().findChild<QFileDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->nameFilters(),
+              (QStringList{QStringLiteral("Rosters: CSV and Unicode text (*.csv *.txt)"),
+                           QStringLiteral("All files (*)")}));
+    dialog->selectFile(QString::fromStdString(Scratch("r.csv")));
+    static_cast<QDialog*>(dialog)->accept();
+    EXPECT_EQ(Panel().RosterField().text(), QString::fromStdString(Scratch("r.csv")));
 }
 
 }  // namespace
