@@ -11,6 +11,7 @@
 #include "provision/AuditLog.h"
 #include "provision/Interruption.h"
 #include "provision/ItemTexts.h"
+#include "provision/OperatorName.h"
 #include "provision/Profile.h"
 #include "provision/SlowCallNotice.h"
 #include "provision/UnitStates.h"
@@ -56,7 +57,7 @@ ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemText
                 {"host", HostName()},
                 {"user", UserName()},
                 {"station", request.station.empty() ? HostName() : request.station},
-                {"operator", request.operatorName.empty() ? UserName() : request.operatorName},
+                {"operator", request.operatorName.empty() ? OperatorName::OfAccount() : request.operatorName},
                 {"program_version", VELMORA_VERSION},
                 {"profile", request.profile->Path()},
                 {"profile_sha256", request.profile->Sha256()},

@@ -25,6 +25,7 @@
 #include "provision/InputError.h"
 #include "provision/Interruption.h"
 #include "provision/LanguageFileSearch.h"
+#include "provision/OperatorName.h"
 #include "provision/PasswordSource.h"
 #include "provision/Profile.h"
 #include "provision/ReportCommand.h"
@@ -32,6 +33,7 @@
 #include "provision/SignalWatch.h"
 #include "provision/StationRun.h"
 #include "provision/StoreCommands.h"
+#include "provision/StrayArguments.h"
 #include "provision/TerminalText.h"
 #include "provision/VerifyCommand.h"
 #include "session/CallTrace.h"
@@ -133,6 +135,7 @@ int ProvisionCli::Main(int argc, char** argv) {
     CLI::App app{"Sets up recorder after recorder from a profile, verified, with an audit trail.",
                  "velmora-provision"};
     app.footer(kExitStatuses);
+    app.set_version_flag("--version", std::string("velmora-provision ") + VELMORA_VERSION);
     app.require_subcommand(1);
     app.fallthrough();
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -148,6 +151,9 @@ int ProvisionCli::Main(int argc, char** argv) {
     app.add_option("--store", o.store,
                    "sqlite:PATH or postgresql://… (default sqlite:$XDG_STATE_HOME/velmora/station.db)");
     app.add_option("--station", o.station, "this station's name in claims and records (default: host name)");
+    const CLI::Option* operatorOption =
+        app.add_option("--operator", o.operatorName,
+                       "who runs it, in every record and claim (default: the account's full name)");
     app.add_flag("--journal", o.journal, "also send each audit record to the systemd journal");
     app.add_option("--lang", o.lang, "language file for item texts (default config/lang.ini)");
     app.add_flag("--require-synced-clock", o.requireSyncedClock,
@@ -189,16 +195,17 @@ int ProvisionCli::Main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ExtrasError&) {
-        // Never echoed: a stray argument may be a password typed on the command line.
-        m_err << "velmora-provision: unexpected arguments; a password is never taken as an argument "
-                 "(use --password-file, "
-              << PasswordSource::kVariable << " or the prompt)\n";
+        std::vector<std::string> messages = StrayArguments::Messages(app, {argv + 1, argv + argc});
+        // Never echoed: what the parser left over may hold a password.
+        if (messages.empty()) messages.push_back(StrayArguments::kPasswordWarning);
+        for (const std::string& message : messages) m_err << "velmora-provision: " << message << '\n';
         return static_cast<int>(ExitStatus::BadInput);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error, m_out, m_err);
         return code == 0 ? 0 : static_cast<int>(ExitStatus::BadInput);
     }
     if (o.audit.empty()) o.audit = AuditLog::DefaultPath();
+    o.operatorGiven = operatorOption->count() > 0;
     return RunCommand(app);
 }
 
@@ -240,6 +247,8 @@ void ProvisionCli::LoadInputs(ApplyRequest& request) {
     request.dryRun = m_options.dryRun;
     request.requireSyncedClock = m_options.requireSyncedClock;
     request.journal = m_options.journal;
+    request.operatorName =
+        m_options.operatorGiven ? OperatorName::Given(m_options.operatorName) : OperatorName::OfAccount();
 }
 
 void ProvisionCli::LoadTexts() {

@@ -40,6 +40,8 @@ private:
         std::string trace;
         std::string store;
         std::string station;
+        std::string operatorName;
+        bool operatorGiven = false;
         std::string lang;
         bool journal = false;
         bool requireSyncedClock = false;
