@@ -1,5 +1,6 @@
 #include "provision/AuditJournal.h"
 
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <syslog.h>
 #include <systemd/sd-journal.h>
@@ -36,6 +37,11 @@ std::vector<std::string> AuditJournal::Fields(const nlohmann::json& record) {
         if (value != record.end()) fields.push_back(std::string(field) + "=" + Text(*value));
     }
     return fields;
+}
+
+bool AuditJournal::Running(const std::string& socket) {
+    struct stat info {};
+    return lstat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
 bool AuditJournal::Send(const nlohmann::json& record) {

@@ -18,10 +18,13 @@
 #include "lang/CLangIni.h"
 #include "lang/ProfileFile.h"
 #include "provision/ApplyRun.h"
+#include "provision/AuditJournal.h"
 #include "provision/AuditLog.h"
 #include "provision/CheckCommand.h"
 #include "provision/Clock.h"
 #include "provision/Console.h"
+#include "provision/ExportTarget.h"
+#include "provision/ExportedProfile.h"
 #include "provision/InputError.h"
 #include "provision/Interruption.h"
 #include "provision/LanguageFileSearch.h"
@@ -65,24 +68,6 @@ std::string Stamp(const CalendarTime& t) {
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
                   t.minute, t.second);
     return text;
-}
-
-// The time zone's hours from its value on the wire; empty when out of range.
-std::optional<int> ZoneHours(const Snapshot& snapshot) {
-    const auto& wire = snapshot.values[param::kTimezoneIndex];
-    if (!wire || *wire > static_cast<uint32_t>(param::kTimezoneMax)) return std::nullopt;
-    return static_cast<int>(*wire) - param::kTimezoneOffset;
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    const FileDescriptor file(
-        open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-    struct stat info {};
-    if (!file.IsOpen() || fstat(file.Get(), &info) != 0) throw InputError(path + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) throw InputError(path + ": not a regular file");
-    if (ftruncate(file.Get(), 0) != 0 || !FileAccess::WriteAll(file.Get(), text) || fsync(file.Get()) != 0) {
-        throw InputError(path + ": " + std::strerror(errno));
-    }
 }
 
 // Before any recorder call: a log that cannot take records would otherwise be
@@ -161,7 +146,8 @@ int ProvisionCli::Main(int argc, char** argv) {
     CLI::App* show = app.add_subcommand("show", "the attached recorder's numbers, clock and parameters");
     show->add_flag("--json", o.json, "print one JSON object");
     CLI::App* exporter = app.add_subcommand("export", "write the recorder's shareable settings as a profile");
-    exporter->add_option("PROFILE", o.exportTo, "the profile to write")->required();
+    exporter->add_option("PROFILE", o.exportTo, "the profile to write; - for standard output")->required();
+    exporter->add_flag("--force", o.force, "replace PROFILE when it exists");
     CLI::App* apply = app.add_subcommand("apply", "apply a profile to the attached recorder");
     CLI::App* station = app.add_subcommand(
         "station", "apply a profile to recorder after recorder as they are plugged in; Ctrl-C ends it");
@@ -217,7 +203,8 @@ int ProvisionCli::RunCommand(const CLI::App& app) {
         if (app.got_subcommand("show")) return static_cast<int>(Show());
         if (app.got_subcommand("export")) return static_cast<int>(Export());
         if (app.got_subcommand("station")) return static_cast<int>(Station());
-        if (m_report->Chosen(app)) return static_cast<int>(m_report->Run(AuditLog(m_options.audit)));
+        if (m_report->Chosen(app))
+            return static_cast<int>(m_report->Run(m_options.store, AuditLog(m_options.audit)));
         if (app.got_subcommand("store"))
             return static_cast<int>(StoreCommands::Init(m_options.store, m_options.stationRole, m_out));
         if (app.got_subcommand("roster")) {
@@ -328,7 +315,7 @@ void ProvisionCli::PrintSnapshot(const Snapshot& snapshot) const {
             m_out << value << (text.empty() ? "" : " (" + Escaped(text) + ")") << '\n';
         }
     }
-    const auto hours = ZoneHours(snapshot);
+    const auto hours = ExportedProfile::ZoneHours(snapshot);
     m_out << "Time zone:      "
           << (hours ? "UTC" + std::string(*hours < 0 ? "" : "+") + std::to_string(*hours) : "unknown")
           << '\n';
@@ -344,7 +331,7 @@ void ProvisionCli::PrintSnapshotJson(const Snapshot& snapshot) const {
         const std::string text = m_texts.Text(param.row, static_cast<int>(value));
         if (!text.empty()) parameters[param.name]["text"] = text;
     }
-    const auto hours = ZoneHours(snapshot);
+    const auto hours = ExportedProfile::ZoneHours(snapshot);
     const nlohmann::json object = {
         {"device_number", snapshot.deviceNumber},
         {"officer_number", snapshot.officerNumber},
@@ -360,18 +347,22 @@ void ProvisionCli::PrintSnapshotJson(const Snapshot& snapshot) const {
 }
 
 ExitStatus ProvisionCli::Export() {
+    // Checked before the recorder is touched.
+    const ExportTarget target(m_options.exportTo, m_options.force);
     Session session;
     Snapshot snapshot;
     const ExitStatus status = ReadRecorder(session, snapshot);
     if (status != ExitStatus::Done) return status;
-    Profile::Values values;
-    for (size_t index = 0; index < param::RowCount; ++index) {
-        const param::Param& param = param::kParams[index];
-        const auto& value = snapshot.values[index];
-        if (param.get && value && *value < param.count) values[index] = static_cast<int>(*value);
+    const ExportedProfile exported = ExportedProfile::Of(snapshot, m_texts);
+    for (const std::string& value : exported.leftOut)
+        m_err << "velmora-provision: left out " << terminaltext::Escaped(value) << '\n';
+    if (target.IsStandardOutput()) {
+        m_out << exported.text << std::flush;
+        if (!m_out) throw InputError("the profile could not be written to standard output");
+        return ExitStatus::Done;
     }
-    WriteFile(m_options.exportTo, Profile::Write(values, ZoneHours(snapshot), m_texts));
-    m_out << "Wrote " << m_options.exportTo << '\n';
+    target.Write(exported.text);
+    m_out << "Wrote " << terminaltext::Escaped(m_options.exportTo) << '\n';
     return ExitStatus::Done;
 }
 
@@ -390,7 +381,15 @@ ExitStatus ProvisionCli::Verify() {
 
 void ProvisionCli::OpenStore(ApplyRequest& request, const AuditLog& audit, Console& console) {
     m_store = StoreCommands::Open(m_options.store);
-    console.Line("Store: " + m_store->Location().Describe() + "; audit log: " + audit.Path());
+    console.Line("Store: " + m_store->Location().Describe());
+    console.Line("Audit log: " + audit.Path());
+    if (request.journal && !AuditJournal::Running()) {
+        // Said once here rather than for every record the journal could not take.
+        console.Line("--journal: no systemd journal is running (" + std::string(AuditJournal::kSocket) +
+                         " is missing); the records go to the store and the audit log only",
+                     RunObserver::Tone::Warning);
+        request.journal = false;
+    }
     if (m_roster) StoreCommands::Import(*m_store, *m_roster, m_out);
     request.store = m_store.get();
     request.useRoster = m_roster != nullptr;

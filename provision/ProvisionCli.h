@@ -53,6 +53,7 @@ private:
         std::string stationRole;
         bool assignNext = false;
         bool dryRun = false;
+        bool force = false;
         unsigned count = 0;
     };
 
@@ -65,7 +66,7 @@ private:
     ExitStatus RosterImport();
     ExitStatus RosterList();
     // The store a run uses, with the roster merged into it; says where the
-    // store and the audit log are.
+    // store and the audit log are, and warns once of --journal without a journal.
     void OpenStore(ApplyRequest& request, const AuditLog& audit, Console& console);
 
     // The item texts of the language file --lang names, else of the first one found.

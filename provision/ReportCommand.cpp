@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "fileio/FileDescriptor.h"
 #include "provision/AuditLog.h"
 #include "provision/InputError.h"
+#include "provision/StoreCommands.h"
 #include "report/AuditRecord.h"
 #include "report/CsvReport.h"
 #include "report/HtmlReport.h"
@@ -31,6 +33,22 @@ namespace {
 constexpr char kTimeHelp[] =
     "a date (2026-12-13), a date and time (2026-12-13T08:30, local time unless it ends in Z or an offset "
     "such as +01:00), today or yesterday";
+
+// Open ends of a range, as the store compares record times: before and after every record.
+constexpr char kEarliest[] = "0000";
+constexpr char kLatest[] = "9999";
+
+// A time as records carry it, "2026-12-13T06:00:00.000Z".
+std::string RecordStamp(std::int64_t ms) {
+    const time_t seconds = static_cast<time_t>(ms / 1000);
+    tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<int>(ms % 1000));
+    return text;
+}
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -59,6 +77,8 @@ void ReportCommand::AddTo(CLI::App& app) {
     report->add_option("--until", m_until, "attempts before TIME; a date takes in that whole day");
     report->add_option("--format", m_format, "csv (default), html (a printable A4 page with labels) or json")
         ->check(CLI::IsMember({"csv", "html", "json"}));
+    report->add_flag("--from-audit-log", m_fromAuditLog,
+                     "read the audit log (--audit) instead of the store (--store)");
 }
 
 bool ReportCommand::Chosen(const CLI::App& app) const { return app.got_subcommand("report"); }
@@ -93,8 +113,43 @@ ShiftReport ReportCommand::Read(const AuditLog& audit, const ReportRange& range,
     return ShiftReport(std::move(records), range, NowMs());
 }
 
-ExitStatus ReportCommand::Run(const AuditLog& audit) const {
-    const ShiftReport report = Read(audit, Range(), m_err);
+ShiftReport ReportCommand::ReadStore(const std::string& storeOption, const ReportRange& range,
+                                     std::ostream& err) {
+    const auto store = StoreCommands::Open(storeOption);
+    std::vector<Store::Record> stored;
+    try {
+        stored = store->Records(range.sinceMs ? RecordStamp(*range.sinceMs) : kEarliest,
+                                range.untilMs ? RecordStamp(*range.untilMs) : kLatest);
+    } catch (const std::exception& error) {
+        throw InputError(std::string("the store cannot be read: ") + error.what());
+    }
+    std::vector<ReportRecord> records;
+    size_t unreadable = 0;
+    for (const Store::Record& entry : stored) {
+        auto record = entry.record.is_object() ? AuditRecord::Parse(entry.record.dump()) : std::nullopt;
+        if (!record) {
+            ++unreadable;
+            continue;
+        }
+        // A record made without the row's columns takes them from the row.
+        if (record->extraColumns.empty()) {
+            for (const auto& [header, text] : entry.rosterExtra.items()) {
+                if (text.is_string()) record->extraColumns.emplace_back(header, text.get<std::string>());
+            }
+        }
+        if (range.Contains(record->timeMs)) records.push_back(std::move(*record));
+    }
+    if (unreadable > 0) {
+        err << "velmora-provision: " << unreadable << (unreadable == 1 ? " record" : " records") << " of "
+            << reporttext::Printable(store->Location().Describe()) << " left out: no record with a time\n";
+    }
+    return ShiftReport(std::move(records), range, NowMs());
+}
+
+ExitStatus ReportCommand::Run(const std::string& storeOption, const AuditLog& audit) const {
+    const ReportRange range = Range();
+    const ShiftReport report =
+        m_fromAuditLog ? Read(audit, range, m_err) : ReadStore(storeOption, range, m_err);
     if (m_format == "html") {
         m_out << HtmlReport::Render(report);
     } else if (m_format == "json") {

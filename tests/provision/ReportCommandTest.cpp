@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "store/Store.h"
 #include "tests/provision/ProvisionFixture.h"
 #include "tests/support/CaseName.h"
 
@@ -34,6 +36,15 @@ protected:
     void WriteLog(const std::string& text) const {
         ASSERT_EQ(mkdir(Scratch("audit").c_str(), 0700), 0);
         Write("audit/audit.jsonl", text);
+    }
+    // The log's records, the lines that are JSON objects, into the store.
+    void StoreRecords(const std::string& log) const {
+        Store store(StoreLocation::Parse("sqlite:" + StorePath()));
+        std::istringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            const auto record = nlohmann::json::parse(line, nullptr, false);
+            if (record.is_object()) store.AddRecord(record, Store::RowEnd::Untouched);
+        }
     }
     // velmora-provision report in Berlin's zone, where 2026-12-13 starts at 2026-12-12T23:00Z.
     Run Report(const std::vector<std::string>& args, const std::string& fakeNow = "") const {
@@ -66,9 +77,19 @@ struct RangeCase {
 
 class ReportRangeTest : public ReportCommandTest, public ::testing::WithParamInterface<RangeCase> {};
 
-TEST_P(ReportRangeTest, TakesTheAttemptsInTheRange) {
-    WriteLog(kLog);
+TEST_P(ReportRangeTest, TakesTheStoresAttemptsInTheRange) {
+    StoreRecords(kLog);
     std::vector<std::string> args{"--format", "json"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const Run run = Report(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Devices(run), GetParam().devices);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_P(ReportRangeTest, TakesTheAuditLogsAttemptsInTheRange) {
+    WriteLog(kLog);
+    std::vector<std::string> args{"--format", "json", "--from-audit-log"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
     const Run run = Report(args);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -121,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReportCommandTest, TodayIsTheLocalDay) {
     if (access("/usr/bin/faketime", X_OK) != 0) GTEST_SKIP() << "faketime is not installed";
-    WriteLog(kLog);
+    StoreRecords(kLog);
     // 2026-12-13 00:30 in Berlin: still 12 December in UTC.
     const Run today = Report({"--format", "json", "--since", "today"}, "@1797118200");
     ASSERT_EQ(today.status, 0) << today.err;
@@ -132,18 +153,49 @@ TEST_F(ReportCommandTest, TodayIsTheLocalDay) {
     EXPECT_EQ(Devices(yesterday), std::vector<std::string>{"VR101"});
 }
 
-TEST_F(ReportCommandTest, ALogNobodyWroteYetIsAnEmptyReport) {
-    const Run run = Report({"--format", "json"});
+struct NothingYet {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class NothingRecordedTest : public ReportCommandTest, public ::testing::WithParamInterface<NothingYet> {};
+
+TEST_P(NothingRecordedTest, IsAnEmptyReport) {
+    std::vector<std::string> args{"--format", "json"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const Run run = Report(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out)["summary"]["units"], 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Sources, NothingRecordedTest,
+                         ::testing::Values(NothingYet{"Store", {}},
+                                           NothingYet{"AuditLog", {"--from-audit-log"}}),
+                         ::testing::PrintToStringParamName());
+
 TEST_F(ReportCommandTest, ALogOthersCanWriteIsNotBelieved) {
     WriteLog(kLog);
     ASSERT_EQ(chmod(AuditPath().c_str(), 0622), 0);
-    const Run run = Report({});
+    const Run run = Report({"--from-audit-log"});
     EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(Contains(run.err, "the audit log is writable by others")) << run.err;
+}
+
+TEST_F(ReportCommandTest, AStoreOthersCanWriteIsRefused) {
+    StoreRecords(kLog);
+    ASSERT_EQ(chmod(StorePath().c_str(), 0622), 0);
+    const Run run = Report({});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.err, "the store cannot be used")) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+// The store, not the audit log, is what the report reads by default.
+TEST_F(ReportCommandTest, ReadsTheStoreNotTheAuditLog) {
+    WriteLog(kLog);
+    const Run run = Report({"--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Devices(run).empty()) << run.out;
 }
 
 // The real program on the virtual recorder: a unit lost mid-way, then done on
@@ -153,12 +205,19 @@ TEST_F(ReportCommandTest, ReportsARetriedUnitFromRealRuns) {
     const std::string roster =
         Write("r.csv", "officer_number;name;device_number\n000101;\"=Okafor, Ada\";VR001\n");
     Control({"fail", "set_Resolution", "once"});
-    ASSERT_EQ(Program({"apply", profile, "--roster", roster}).status, 1);
-    ASSERT_EQ(Program({"apply", profile, "--roster", roster}).status, 0);
-    const Run csv = Report({});
-    ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_TRUE(Contains(csv.out, "\r\nVR001,000101,\"'=Okafor, Ada\",\"failed, then done on retry\",2,"))
-        << csv.out;
+    const std::vector<std::string> who = {"--operator", "Ada Okafor", "--station", "desk-7"};
+    std::vector<std::string> apply = who;
+    apply.insert(apply.end(), {"apply", profile, "--roster", roster});
+    ASSERT_EQ(Program(apply).status, 1);
+    ASSERT_EQ(Program(apply).status, 0);
+    for (const std::vector<std::string>& source : {std::vector<std::string>{}, {"--from-audit-log"}}) {
+        SCOPED_TRACE(source.empty() ? "the store" : "the audit log");
+        const Run csv = Report(source);
+        ASSERT_EQ(csv.status, 0) << csv.err;
+        EXPECT_TRUE(Contains(csv.out, "\r\nVR001,000101,\"'=Okafor, Ada\",\"failed, then done on retry\",2,"))
+            << csv.out;
+        EXPECT_TRUE(Contains(csv.out, ",Ada Okafor,desk-7,")) << "operator and station: " << csv.out;
+    }
     const Run html = Report({"--format", "html"});
     ASSERT_EQ(html.status, 0) << html.err;
     EXPECT_TRUE(Contains(html.out, "<span class=\"device\">VR001</span>")) << "its label";

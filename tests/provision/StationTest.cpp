@@ -384,6 +384,24 @@ TEST_F(StationTest, WritesNoCoreDump) {
     EXPECT_EQ(hard, "0");
 }
 
+TEST_F(StationTest, SaysWhereRecordsGoAndWarnsOnceOfAJournalNotRunning) {
+    Start({"--journal", "station", Scratch("p.toml"), "--roster", Scratch("r.csv"), "--count", "2"});
+    for (const Action& action :
+         {Action{"Plug in a recorder.", Act::Plug, {"VR101-000001"}}, Action{"Unplug it.", Act::Unplug, {}},
+          Action{"Plug in a recorder.", Act::Plug, {"VR102-000001"}}}) {
+        Do(action);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(Finish(), 0) << Out() << Err();
+    const std::string out = Out();
+    EXPECT_EQ(Occurrences(out, "Store: sqlite:" + StorePath() + "\n"), 1U) << out;
+    EXPECT_EQ(Occurrences(out, "Audit log: " + AuditPath() + "\n"), 1U) << out;
+    EXPECT_EQ(Occurrences(out, "--journal: no systemd journal is running"), AuditJournal::Running() ? 0U : 1U)
+        << out;
+    EXPECT_FALSE(Contains(out, "The journal did not take")) << out;
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"VR101 OK", "VR102 OK"}));
+}
+
 struct HelpCase {
     const char* name;
     std::vector<std::string> args;
