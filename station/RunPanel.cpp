@@ -34,7 +34,9 @@ RunPanel::RunPanel(QWidget* parent)
       m_verdict(new VerdictView(this)),
       m_table(new UnitTable(this)),
       m_counts(PlainLabel(this, QStringLiteral("Counts"))),
-      m_end(new QPushButton(this)) {
+      m_end(new QPushButton(this)),
+      m_openReport(new QPushButton(QStringLiteral("&Open the shift report"), this)),
+      m_printReport(new QPushButton(QStringLiteral("&Print the shift report"), this)) {
     LargeType::Apply(*m_prompt, LargeType::kPrompt, true);
     LargeType::Apply(*m_unit, LargeType::kReason / 1.5);
     LargeType::Apply(*m_counts, LargeType::kReason / 1.5, true);
@@ -49,6 +51,10 @@ RunPanel::RunPanel(QWidget* parent)
     unitRow->addWidget(m_verdict, 2);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_counts, 1);
+    for (QPushButton* report : {m_openReport, m_printReport}) {
+        report->setAccessibleName(report->text().remove(QLatin1Char('&')));
+        bottom->addWidget(report);
+    }
     bottom->addWidget(m_end);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_prompt);
@@ -67,6 +73,7 @@ void RunPanel::Begin(std::optional<size_t> rosterRows, const std::vector<std::st
     m_unit->clear();
     m_progress->setValue(0);
     SetEndButton(QStringLiteral("&End the shift after this recorder"));
+    SetReportButtons(false);
     ShowCounts();
     ShowWaiting();
 }
@@ -114,6 +121,7 @@ void RunPanel::ShowStopping() {
 
 void RunPanel::ShowEnded(bool watchLost) {
     SetEndButton(QStringLiteral("Back to the set-&up"));
+    SetReportButtons(true);
     m_prompt->setText(watchLost ? QStringLiteral("Recorders can no longer be noticed: the shift has ended.")
                                 : QStringLiteral("The shift has ended."));
 }
@@ -122,6 +130,11 @@ void RunPanel::SetEndButton(const QString& text) {
     m_end->setText(text);
     m_end->setAccessibleName(QString(text).remove(QLatin1Char('&')));
     m_end->setEnabled(true);
+}
+
+void RunPanel::SetReportButtons(bool shown) {
+    m_openReport->setVisible(shown);
+    m_printReport->setVisible(shown);
 }
 
 void RunPanel::ShowCounts() {

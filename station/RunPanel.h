@@ -42,10 +42,14 @@ public:
     UnitTable& Table() { return *m_table; }
     // Ends the shift while it runs; back to the set-up once it has ended.
     QPushButton& EndButton() { return *m_end; }
+    // The shift's report, once the shift has ended.
+    QPushButton& OpenReportButton() { return *m_openReport; }
+    QPushButton& PrintReportButton() { return *m_printReport; }
 
 private:
     void ShowCounts();
     void SetEndButton(const QString& text);
+    void SetReportButtons(bool shown);
 
     ShiftTally m_tally;
     unsigned m_finished = 0;
@@ -58,4 +62,6 @@ private:
     UnitTable* m_table;
     QLabel* m_counts;
     QPushButton* m_end;
+    QPushButton* m_openReport;
+    QPushButton* m_printReport;
 };

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <QString>
+#include <QSysInfo>
+
 #include <algorithm>
 #include <ctime>
 
@@ -59,6 +62,8 @@ std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
     request.store = inputs->m_store.get();
     request.useRoster = inputs->m_storeRoster.has_value();
     request.operatorName = settings.operatorName;
+    // Named here, so that the shift report can pick this station's records.
+    request.station = QSysInfo::machineHostName().toStdString();
     request.assignNext = settings.assignNext;
     return inputs;
 }

@@ -1,22 +1,32 @@
 #include "station/StationWindow.h"
 
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "provision/Clock.h"
 #include "station/DisplayText.h"
+#include "station/ReportFile.h"
+#include "station/ReportPrinter.h"
 #include "station/RunPanel.h"
 #include "station/SetupPanel.h"
 #include "station/ShiftInputs.h"
 #include "station/ShiftLoop.h"
+#include "station/ShiftReportPage.h"
 #include "station/ShiftWarnings.h"
 #include "station/UnitAdvice.h"
 #include "station/VerdictView.h"
+#include "store/UtcStamp.h"
 
 StationWindow::StationWindow(std::vector<std::string> languageFiles, QWidget* parent)
     : QMainWindow(parent),
@@ -49,6 +59,8 @@ StationWindow::StationWindow(std::vector<std::string> languageFiles, QWidget* pa
             m_setup->PasswordField().setFocus();
         }
     });
+    connect(&m_run->OpenReportButton(), &QPushButton::clicked, this, [this] { OpenReport(); });
+    connect(&m_run->PrintReportButton(), &QPushButton::clicked, this, [this] { PrintReport(); });
     resize(1100, 800);
 }
 
@@ -65,6 +77,7 @@ void StationWindow::StartShift(std::unique_ptr<ShiftInputs> inputs) {
     m_loop.reset();
     m_inputs = std::move(inputs);
     m_ended = false;
+    m_shiftBegan = UtcStamp::Now();
     const StoreRoster* roster = m_inputs->ShiftRoster();
     m_run->Begin(roster ? std::optional<size_t>(roster->Free()) : std::nullopt, m_inputs->ExtraHeaders());
     setWindowTitle(QStringLiteral("Velmora station — ") + DisplayText::Of(m_inputs->OperatorName()));
@@ -81,6 +94,66 @@ void StationWindow::EndShift() {
     m_run->ShowStopping();
     Announce(QStringLiteral("Stopping after this recorder."));
     m_loop->RequestEnd();
+}
+
+std::optional<std::string> StationWindow::ReportPage() {
+    if (!m_inputs || ShiftRunning()) return std::nullopt;
+    try {
+        return ShiftReportPage::Render(*m_inputs->Request().store, m_shiftBegan, m_inputs->Request().station);
+    } catch (const std::exception& error) {
+        Announce(QStringLiteral("The shift report cannot be made: ") + DisplayText::Of(error.what()));
+        return std::nullopt;
+    }
+}
+
+void StationWindow::OpenReport() {
+    const std::optional<std::string> page = ReportPage();
+    if (!page) return;
+    // One file per shift, named by when it began: opened again, it is replaced.
+    QString name =
+        QStringLiteral("shift-report-") + QString::fromStdString(m_shiftBegan) + QStringLiteral(".html");
+    name.replace(QLatin1Char(':'), QLatin1Char('-'));
+    try {
+        const QString path = QString::fromStdString(ReportFile::Write(name.toStdString(), *page));
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+            Announce(QStringLiteral("The shift report is open."));
+        } else {
+            Announce(QStringLiteral("No program opened the shift report; it is at ") +
+                     DisplayText::Of(path.toStdString()));
+        }
+    } catch (const std::exception& error) {
+        Announce(QStringLiteral("The shift report cannot be written: ") + DisplayText::Of(error.what()));
+    }
+}
+
+void StationWindow::PrintReport() {
+    const std::optional<std::string> page = ReportPage();
+    if (!page) return;
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    // The dialogs are opened, not run, so that the window goes on answering.
+    if (!QPrinterInfo::availablePrinters().isEmpty()) {
+        auto* dialog = new QPrintDialog(printer.get(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this, [this, page, printer] { PrintTo(*page, *printer); });
+        dialog->open();
+        return;
+    }
+    auto* dialog = new QFileDialog(this, QStringLiteral("No printer: save the shift report as PDF"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setNameFilter(QStringLiteral("PDF (*.pdf)"));
+    dialog->setDefaultSuffix(QStringLiteral("pdf"));
+    connect(dialog, &QFileDialog::fileSelected, this, [this, page, printer](const QString& path) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        PrintTo(*page, *printer);
+    });
+    dialog->open();
+}
+
+void StationWindow::PrintTo(const std::string& page, QPrinter& printer) {
+    Announce(ReportPrinter::Print(page, printer) ? QStringLiteral("The shift report is printed.")
+                                                 : QStringLiteral("The shift report could not be printed."));
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {

@@ -2,10 +2,13 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "station/ShiftListener.h"
 
 class QLabel;
+class QPrinter;
 class QStackedWidget;
 class RunPanel;
 class SetupPanel;
@@ -27,6 +30,10 @@ public:
     // Ends the shift after the unit at hand.
     void EndShift();
     bool ShiftRunning() const { return m_loop != nullptr && !m_ended; }
+    // The report of the shift that has ended: written to a private file and
+    // opened by the desktop; or printed, as a PDF file where there is no printer.
+    void OpenReport();
+    void PrintReport();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -35,6 +42,9 @@ private:
     void StartShift(std::unique_ptr<ShiftInputs> inputs);
     void ShowWarnings();
     void Announce(const QString& text);
+    // The report's page; empty, with the reason announced, when the store fails.
+    std::optional<std::string> ReportPage();
+    void PrintTo(const std::string& page, QPrinter& printer);
     // Runs show on the window's thread, later; dropped once the window is gone.
     template <typename Show>
     void Post(Show show);
@@ -54,6 +64,8 @@ private:
     RunPanel* m_run;
     std::unique_ptr<ShiftInputs> m_inputs;
     std::unique_ptr<ShiftLoop> m_loop;
+    // When the shift began, as records carry times.
+    std::string m_shiftBegan;
     bool m_ended = false;
     bool m_closeWhenEnded = false;
 };

@@ -1,0 +1,40 @@
+#include "station/ShiftReportPage.h"
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "report/AuditRecord.h"
+#include "report/HtmlReport.h"
+#include "report/ReportTime.h"
+#include "report/ShiftReport.h"
+#include "store/Store.h"
+
+namespace {
+
+// After any record's time: the records up to now.
+constexpr char kOpenEnd[] = "9999";
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool OfStation(const nlohmann::json& record, const std::string& station) {
+    if (!record.is_object()) return false;
+    const auto found = record.find("station");
+    return found != record.end() && found->is_string() && found->get<std::string>() == station;
+}
+
+}  // namespace
+
+std::string ShiftReportPage::Render(Store& store, const std::string& began, const std::string& station) {
+    std::vector<ReportRecord> records;
+    for (const Store::Record& stored : store.Records(began, kOpenEnd)) {
+        if (!OfStation(stored.record, station)) continue;
+        if (auto record = AuditRecord::Parse(stored.record.dump())) records.push_back(std::move(*record));
+    }
+    const ReportRange range{ReportTime::ParseRecorded(began), std::nullopt};
+    return HtmlReport::Render(ShiftReport(std::move(records), range, NowMs()));
+}
