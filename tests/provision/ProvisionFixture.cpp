@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
 void ProvisionFixture::SetUp() {
     RecorderFixture::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-prov-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_scratch = pattern;
+    m_scratchFolder = std::make_unique<TempFolder>("velmora-prov");
+    ASSERT_TRUE(m_scratchFolder->Made());
+    m_scratch = m_scratchFolder->Path().string();
     unsetenv("VELMORA_PASSWORD");
     // The default store of a run that names none is the test's own.
     setenv("XDG_STATE_HOME", Scratch("state").c_str(), 1);
@@ -23,8 +22,7 @@ void ProvisionFixture::SetUp() {
 
 void ProvisionFixture::TearDown() {
     unsetenv("XDG_STATE_HOME");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_scratch, ignored);
+    m_scratchFolder.reset();
     RecorderFixture::TearDown();
 }
 

@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/recorder/RecorderFixture.h"
+#include "tests/support/TempFolder.h"
 
 // A fresh virtual recorder (attached), a scratch folder for the profile, roster,
 // password files and audit log, and ways to run velmora-provision on them: the
@@ -33,5 +35,6 @@ protected:
     std::vector<std::string> ProgramWords(const std::vector<std::string>& args) const;
 
 private:
+    std::unique_ptr<TempFolder> m_scratchFolder;
     std::string m_scratch;
 };

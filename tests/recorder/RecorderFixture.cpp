@@ -1,7 +1,5 @@
 #include "tests/recorder/RecorderFixture.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -11,35 +9,26 @@
 #include "recorder/StateCodec.h"
 #include "recorder/StateStore.h"
 
-namespace {
-
-std::string MakeTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-rec-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern;
-}
-
-}  // namespace
-
 void RecorderFixture::SetUp() {
-    m_dir = MakeTempDir();
-    m_scratch = MakeTempDir();
-    ASSERT_FALSE(m_dir.empty());
-    ASSERT_FALSE(m_scratch.empty());
+    m_recorderFolder = std::make_unique<TempFolder>("velmora-rec");
+    m_scratch = std::make_unique<TempFolder>("velmora-rec-scratch");
+    ASSERT_TRUE(m_recorderFolder->Made());
+    ASSERT_TRUE(m_scratch->Made());
+    m_dir = m_recorderFolder->Path().string();
     setenv("VELMORA_RECORDER_DIR", m_dir.c_str(), 1);
 }
 
 void RecorderFixture::TearDown() {
     unsetenv("VELMORA_RECORDER_DIR");
-    std::error_code ignored;
-    std::filesystem::remove_all(m_dir, ignored);
-    std::filesystem::remove_all(m_scratch, ignored);
+    m_scratch.reset();
+    m_recorderFolder.reset();
 }
 
 RecorderFixture::ToolResult RecorderFixture::Tool(const std::vector<std::string>& args) const {
     std::vector<std::string> words = {VELMORA_RECORDER_TOOL};
     words.insert(words.end(), args.begin(), args.end());
-    return ProgramRun::Execute(std::move(words), m_scratch + "/out", m_scratch + "/err");
+    const std::filesystem::path& scratch = m_scratch->Path();
+    return ProgramRun::Execute(std::move(words), (scratch / "out").string(), (scratch / "err").string());
 }
 
 void RecorderFixture::Control(const std::vector<std::string>& args) const {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "recorder/RecorderState.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TempWorkDir.h"
 
 // Each test gets its own empty recorder: VELMORA_RECORDER_DIR points at a fresh
@@ -36,6 +38,7 @@ protected:
     static std::string ReadFile(const std::string& path) { return TempWorkDir::ReadFile(path); }
 
 private:
+    std::unique_ptr<TempFolder> m_recorderFolder;
+    std::unique_ptr<TempFolder> m_scratch;
     std::string m_dir;
-    std::string m_scratch;
 };
