@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 #include "fileio/FileAccess.h"
 #include "fileio/FileDescriptor.h"
@@ -23,6 +24,7 @@ constexpr mode_t kOthersBits = 077;
 std::mutex g_mutex;
 FileDescriptor g_file;
 std::atomic<bool> g_active{false};
+bool g_cut = false;
 
 std::string Reason(const std::string& path, const char* why) { return path + ": " + why; }
 
@@ -53,6 +55,26 @@ std::string Milliseconds(std::chrono::nanoseconds spent) {
     return text;
 }
 
+std::string CutLine() {
+    return UtcNow() + " trace cut: the file reached " + std::to_string(CallTrace::kSizeLimit >> 20) +
+           " MiB, later calls are not recorded\n";
+}
+
+// Appends line while the file, whoever else appends to it, keeps room for the
+// cut line after it; else appends the cut line once and stops.
+void AppendBounded(const std::string& line) {
+    struct stat info {};
+    if (g_cut || fstat(g_file.Get(), &info) != 0) return;
+    const std::string cut = CutLine();
+    const off_t room = CallTrace::kSizeLimit - info.st_size;
+    if (static_cast<off_t>(line.size() + cut.size()) <= room) {
+        FileAccess::WriteAll(g_file.Get(), line);
+        return;
+    }
+    g_cut = true;
+    if (static_cast<off_t>(cut.size()) <= room) FileAccess::WriteAll(g_file.Get(), cut);
+}
+
 }  // namespace
 
 bool CallTrace::Start(const std::string& path, std::string& problem) {
@@ -74,6 +96,7 @@ bool CallTrace::Start(const std::string& path, std::string& problem) {
     }
     const std::lock_guard lock(g_mutex);
     g_file = std::move(file);
+    g_cut = false;
     g_active = true;
     return true;
 }
@@ -98,7 +121,7 @@ void CallTrace::Record(const char* function, const std::string& arguments, bool 
                              ' ' + Milliseconds(spent) + " ms\n";
     const std::lock_guard lock(g_mutex);
     // A trace that cannot be written must not stop the work it watches.
-    if (g_file.IsOpen()) FileAccess::WriteAll(g_file.Get(), line);
+    if (g_file.IsOpen()) AppendBounded(line);
 }
 
 std::string CallTrace::Quoted(std::string_view bytes) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -7,11 +9,14 @@
 // The support trace: one line per recorder call, appended to a private file of
 // the user's: the time (UTC), the function, its arguments (passwords masked),
 // the result and the time the call took. Sessions write to it while it is open;
-// the whole process shares one.
+// the whole process shares one. The file never grows past kSizeLimit: the line
+// that would not fit is replaced by one saying the trace was cut, and nothing
+// more is appended.
 class CallTrace {
 public:
     // The environment variable that names the trace file for either program.
     static constexpr char kFileVariable[] = "VELMORA_TRACE";
+    static constexpr off_t kSizeLimit = off_t{16} << 20;
 
     // Opens path for appending: a new file is created 0600 without following a
     // link; an existing one must be a regular file of the user's that nobody else

@@ -141,6 +141,48 @@ const UnusableTrace kUnusableTraces[] = {
 INSTANTIATE_TEST_SUITE_P(Files, UnusableTraceTest, ::testing::ValuesIn(kUnusableTraces),
                          ::testing::PrintToStringParamName());
 
+struct NearlyFullTrace {
+    const char* name;
+    off_t room;                         // bytes left below the size limit when the trace starts
+    std::vector<std::string> appended;  // what each appended line holds
+};
+
+class NearlyFullTraceTest : public CallTraceTest, public ::testing::WithParamInterface<NearlyFullTrace> {};
+
+// Three calls recorded into a file grown (sparse) to just below the limit: the
+// file never passes it, and the line that does not fit becomes the cut line.
+TEST_P(NearlyFullTraceTest, StopsAtTheSizeLimitWithOneCutLine) {
+    const off_t start = CallTrace::kSizeLimit - GetParam().room;
+    MakeFile(TracePath(), 0600);
+    ASSERT_EQ(truncate(TracePath().c_str(), start), 0);
+    std::string problem;
+    ASSERT_TRUE(CallTrace::Start(TracePath(), problem)) << problem;
+    for (int call = 0; call < 3; ++call) Session().Attached();
+
+    EXPECT_LE(std::filesystem::file_size(TracePath()), static_cast<uintmax_t>(CallTrace::kSizeLimit));
+    std::ifstream file(TracePath());
+    file.seekg(start);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), GetParam().appended.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(lines[i].find(GetParam().appended[i]), std::string::npos) << lines[i];
+    }
+}
+
+constexpr char kCall[] = "Check_Device_state() -> false";
+constexpr char kCut[] = "trace cut: the file reached 16 MiB, later calls are not recorded";
+
+const NearlyFullTrace kNearlyFullTraces[] = {
+    {"RoomForEveryCall", 4096, {kCall, kCall, kCall}},
+    {"RoomForOneCallThenTheCutLine", 200, {kCall, kCut}},
+    {"RoomForTheCutLineOnly", 120, {kCut}},
+    {"NoRoomAtAll", 10, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, NearlyFullTraceTest, ::testing::ValuesIn(kNearlyFullTraces),
+                         ::testing::PrintToStringParamName());
+
 TEST(CallTraceQuoted, ARecordersTextStaysOnOneLine) {
     EXPECT_EQ(CallTrace::Quoted(std::string_view("VR\"1\\\n\xe9\0rest", 10)), R"("VR\"1\\\x0A\xE9")");
 }
