@@ -57,21 +57,47 @@ CDialogEx::~CDialogEx() {
 // A window without an owner, and one that asks for a task-bar entry, is an
 // ordinary top-level window; the others stay with their owner's window.
 bool CDialogEx::BuildWindow(CDialogEx* parent, const CDialogEx* owner) {
-    const res::DialogTemplate* t = res::FindTemplate(m_templateId);
-    if (!t || m_widget) return false;
+    if (!res::FindTemplate(m_templateId) || IsWindow()) return false;
     m_parent = parent;
     m_placed = false;
-    const bool topLevel = t->appWindow || !owner || !owner->m_widget;
-    m_widget = std::make_unique<DialogWidget>(*this, *t, topLevel);
-    if (!topLevel) m_widget->BelongTo(*owner->m_widget);
+    MakeWidget(owner);
     return true;
 }
 
+void CDialogEx::MakeWidget(const CDialogEx* owner) {
+    const res::DialogTemplate& t = *res::FindTemplate(m_templateId);
+    const bool topLevel = t.appWindow || !owner || !owner->m_widget;
+    m_widget = std::make_unique<DialogWidget>(*this, t, topLevel);
+    if (!topLevel) m_widget->BelongTo(*owner->m_widget);
+}
+
+// A hidden window's widgets cost most of the start and may never be shown: they
+// wait until something needs them.
 bool CDialogEx::Create(CDialogEx* parent) {
     m_modal = false;
-    if (!BuildWindow(parent, parent)) return false;
+    if (!res::FindTemplate(m_templateId) || IsWindow()) return false;
+    m_parent = parent;
+    m_placed = false;
+    m_buildPending = true;
     Guarded([this] { OnInitDialog(); });
     return true;
+}
+
+bool CDialogEx::Deferred(std::function<void()> call) {
+    if (!m_buildPending) return false;
+    m_pendingCalls.push_back(std::move(call));
+    return true;
+}
+
+void CDialogEx::BuildPending() {
+    if (!m_buildPending) return;
+    // The owner's window first, so that this one belongs to it as if built at once.
+    if (m_parent) m_parent->BuildPending();
+    m_buildPending = false;
+    MakeWidget(m_parent);
+    const std::vector<std::function<void()>> calls = std::move(m_pendingCalls);
+    m_pendingCalls.clear();
+    for (const auto& call : calls) call();
 }
 
 int CDialogEx::DoModal() {
@@ -104,9 +130,12 @@ void CDialogEx::RunModalLoop() {
 }
 
 void CDialogEx::DestroyWindow() {
-    if (!m_widget) return;
+    if (!IsWindow()) return;
     if (Observer()) Observer()(*this);
     Guarded([this] { OnDestroy(); });
+    m_buildPending = false;
+    m_pendingCalls.clear();
+    if (!m_widget) return;
     // Taken out first: the handlers the hiding triggers see no window.
     const std::unique_ptr<DialogWidget> widget = std::move(m_widget);
     widget->Detach();
@@ -120,7 +149,7 @@ void CDialogEx::EndDialog(int result) {
     if (m_loop) m_loop->exit(0);
 }
 
-bool CDialogEx::IsWindow() const { return m_widget != nullptr; }
+bool CDialogEx::IsWindow() const { return m_widget != nullptr || m_buildPending; }
 
 bool CDialogEx::Guarded(const std::function<void()>& handler) {
     try {
@@ -169,19 +198,23 @@ void CDialogEx::PlaceOnScreen(const CDialogEx* owner) {
 }
 
 void CDialogEx::SetWindowText(const std::u16string& text) {
+    if (Deferred([this, text] { SetWindowText(text); })) return;
     if (m_widget) m_widget->setWindowTitle(Q(text));
 }
 
 std::u16string CDialogEx::GetWindowText() const {
+    BuildPending();
     return m_widget ? m_widget->windowTitle().toStdU16String() : std::u16string();
 }
 
 void CDialogEx::ShowWindow(int command) {
-    if (!m_widget) return;
     if (command == SW_HIDE) {
-        m_widget->hide();
+        if (Deferred([this] { ShowWindow(SW_HIDE); })) return;
+        if (m_widget) m_widget->hide();
         return;
     }
+    BuildPending();
+    if (!m_widget) return;
     if (command == SW_RESTORE) m_widget->setWindowState(m_widget->windowState() & ~Qt::WindowMinimized);
     PlaceOnScreen(nullptr);
     m_widget->show();
@@ -199,23 +232,33 @@ void CDialogEx::UpdateWindow() {
 }
 
 void CDialogEx::SetIcon(int iconId) {
+    if (Deferred([this, iconId] { SetIcon(iconId); })) return;
     if (m_widget) m_widget->setWindowIcon(ProgramIcon::Load(iconId));
 }
 
 Rect CDialogEx::GetClientRect() const {
+    BuildPending();
     if (!m_widget) return {};
     return Rect{0, 0, m_widget->width(), m_widget->height()};
 }
 
 void CDialogEx::AppendSystemMenuItem(unsigned commandId, const std::u16string& text) {
+    if (Deferred([this, commandId, text] { AppendSystemMenuItem(commandId, text); })) return;
     if (m_widget) m_widget->AddMenuCommand(commandId, Q(text));
 }
 
-QWidget* CDialogEx::Widget() const { return m_widget.get(); }
+QWidget* CDialogEx::Widget() const {
+    BuildPending();
+    return m_widget.get();
+}
 
-QWidget* CDialogEx::DlgItemWidget(int id) const { return m_widget ? m_widget->Control(id) : nullptr; }
+QWidget* CDialogEx::DlgItemWidget(int id) const {
+    BuildPending();
+    return m_widget ? m_widget->Control(id) : nullptr;
+}
 
 void CDialogEx::SetDlgItemText(int id, const std::u16string& text) {
+    if (Deferred([this, id, text] { SetDlgItemText(id, text); })) return;
     QWidget* control = DlgItemWidget(id);
     if (auto* button = As<QPushButton>(control)) {
         button->setText(Q(text));
@@ -254,10 +297,12 @@ std::u16string CDialogEx::GetDlgItemText(int id) const {
 }
 
 void CDialogEx::LimitText(int id, int maxChars) {
+    if (Deferred([=, this] { LimitText(id, maxChars); })) return;
     if (auto* edit = As<QLineEdit>(DlgItemWidget(id))) edit->setMaxLength(maxChars);
 }
 
 void CDialogEx::ShowDlgItem(int id, bool show) {
+    if (Deferred([=, this] { ShowDlgItem(id, show); })) return;
     if (QWidget* control = DlgItemWidget(id)) control->setVisible(show);
 }
 
@@ -267,6 +312,7 @@ bool CDialogEx::IsDlgItemVisible(int id) const {
 }
 
 void CDialogEx::EnableDlgItem(int id, bool enable) {
+    if (Deferred([=, this] { EnableDlgItem(id, enable); })) return;
     if (QWidget* control = DlgItemWidget(id)) control->setEnabled(enable);
 }
 
@@ -276,6 +322,7 @@ bool CDialogEx::IsDlgItemEnabled(int id) const {
 }
 
 void CDialogEx::MoveDlgItem(int id, const Rect& rect, bool repaint) {
+    if (Deferred([=, this] { MoveDlgItem(id, rect, repaint); })) return;
     QWidget* control = DlgItemWidget(id);
     if (!control) return;
     control->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
@@ -283,10 +330,12 @@ void CDialogEx::MoveDlgItem(int id, const Rect& rect, bool repaint) {
 }
 
 void CDialogEx::SubclassDlgItem(int id, CStatic& control) {
+    if (Deferred([this, id, &control] { SubclassDlgItem(id, control); })) return;
     if (auto* label = dynamic_cast<StaticWidget*>(DlgItemWidget(id))) label->Bind(&control);
 }
 
 void CDialogEx::ComboResetContent(int id) {
+    if (Deferred([=, this] { ComboResetContent(id); })) return;
     if (auto* combo = As<QComboBox>(DlgItemWidget(id))) {
         const QSignalBlocker block(combo);
         combo->clear();
@@ -295,6 +344,7 @@ void CDialogEx::ComboResetContent(int id) {
 }
 
 void CDialogEx::ComboAddString(int id, const std::u16string& text) {
+    if (Deferred([=, this] { ComboAddString(id, text); })) return;
     auto* combo = As<QComboBox>(DlgItemWidget(id));
     if (!combo) return;
     const QSignalBlocker block(combo);
@@ -309,6 +359,7 @@ void CDialogEx::ComboAddString(int id, const std::u16string& text) {
 }
 
 void CDialogEx::ComboSetCurSel(int id, int index) {
+    if (Deferred([=, this] { ComboSetCurSel(id, index); })) return;
     auto* combo = As<QComboBox>(DlgItemWidget(id));
     if (!combo) return;
     const QSignalBlocker block(combo);
@@ -331,16 +382,19 @@ std::u16string CDialogEx::ComboGetItemText(int id, int index) const {
 }
 
 void CDialogEx::ComboSetEditReadOnly(int id) {
+    if (Deferred([=, this] { ComboSetEditReadOnly(id); })) return;
     auto* combo = As<QComboBox>(DlgItemWidget(id));
     if (combo && combo->lineEdit()) combo->lineEdit()->setReadOnly(true);
 }
 
 void CDialogEx::ComboClearEdit(int id) {
+    if (Deferred([=, this] { ComboClearEdit(id); })) return;
     auto* combo = As<QComboBox>(DlgItemWidget(id));
     if (combo && combo->lineEdit() && combo->lineEdit()->hasSelectedText()) combo->lineEdit()->del();
 }
 
 void CDialogEx::SliderSetRange(int id, int minimum, int maximum, bool redraw) {
+    if (Deferred([=, this] { SliderSetRange(id, minimum, maximum, redraw); })) return;
     auto* slider = As<QSlider>(DlgItemWidget(id));
     if (!slider) return;
     const QSignalBlocker block(slider);
@@ -351,10 +405,12 @@ void CDialogEx::SliderSetRange(int id, int minimum, int maximum, bool redraw) {
 }
 
 void CDialogEx::SliderSetTicFreq(int id, int frequency) {
+    if (Deferred([=, this] { SliderSetTicFreq(id, frequency); })) return;
     if (auto* slider = As<QSlider>(DlgItemWidget(id))) slider->setTickInterval(frequency);
 }
 
 void CDialogEx::SliderSetPos(int id, int position) {
+    if (Deferred([=, this] { SliderSetPos(id, position); })) return;
     auto* slider = As<QSlider>(DlgItemWidget(id));
     if (!slider) return;
     const QSignalBlocker block(slider);
@@ -397,6 +453,7 @@ bool CDialogEx::OnInitDialog() {
 // The default button takes the focus where there is one (Enter then presses it),
 // else the first tab stop.
 void CDialogEx::FocusFirstTabStop() {
+    if (Deferred([=, this] { FocusFirstTabStop(); })) return;
     if (!m_widget) return;
     QWidget* first = nullptr;
     for (QWidget* child : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

@@ -28,7 +28,9 @@ public:
     // EndDialog, the quit message or the end of the close path; then destroys the
     // window. Returns the EndDialog result (IDCANCEL on quit, -1 if no window).
     int DoModal();
-    // Builds the window owned by parent and runs OnInitDialog; the window stays hidden.
+    // Makes the window owned by parent and runs OnInitDialog; the window stays
+    // hidden. Its widgets are built when first needed (shown, or a control read);
+    // until then the calls made on it are kept and replayed on them in order.
     bool Create(CDialogEx* parent);
     // Runs OnDestroy and deletes the widgets.
     void DestroyWindow();
@@ -110,6 +112,12 @@ private:
     // parent: the window that made this one (GetParent); owner: the shown window
     // it belongs to on the desktop, or none for a window of its own.
     bool BuildWindow(CDialogEx* parent, const CDialogEx* owner);
+    void MakeWidget(const CDialogEx* owner);
+    // Keeps call for the widgets not built yet; false when they are built.
+    bool Deferred(std::function<void()> call);
+    // Builds the widgets a created window still waits for, its owner's first.
+    void BuildPending();
+    void BuildPending() const { const_cast<CDialogEx*>(this)->BuildPending(); }
     // Runs a handler; false when it ended with an error (the error box was shown).
     bool Guarded(const std::function<void()>& handler);
     bool PreTranslate(const MSG& msg);
@@ -124,6 +132,8 @@ private:
     const int m_templateId;
     CDialogEx* m_parent = nullptr;
     std::unique_ptr<DialogWidget> m_widget;
+    bool m_buildPending = false;
+    std::vector<std::function<void()>> m_pendingCalls;
     bool m_modal = false;
     bool m_ended = false;
     int m_result = -1;

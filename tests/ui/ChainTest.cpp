@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "lang/CLangIni.h"
+#include "platform/DialogWidget.h"
 #include "tests/support/CaseName.h"
 #include "tests/ui/UiTestEnv.h"
 #include "ui/CAboutDlg.h"
@@ -16,6 +17,14 @@
 namespace {
 
 class ChainTest : public UiTest {};
+
+// Looks for the dialog's widgets without building them (Widget() would).
+bool HasWidgets(const CDialogEx& dialog) {
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (DialogWidget::DialogOf(widget) == &dialog) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -45,6 +54,31 @@ TEST_F(ChainTest, LoginWindowStartsInStoredLanguageWithHiddenSettingsWindows) {
         Click(login, ids::login::kExit);
     });
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// The hidden settings windows are made, and read the language, at start; their
+// widgets come when first shown, holding what was set on them before.
+TEST_F(ChainTest, TheSettingsWindowsBuildTheirWidgetsWhenFirstShown) {
+    CVelmoraDlg login;
+    RunModal(login, [&] {
+        CNormalSettingsDlg& normal = *login.NormalSettingsDlg();
+        CMoreSettingDlg& more = *normal.MoreSettingDlg();
+        EXPECT_TRUE(HasWidgets(login));
+        EXPECT_FALSE(HasWidgets(normal));
+        EXPECT_FALSE(HasWidgets(more));
+
+        normal.ShowWindow(SW_SHOW);
+        EXPECT_TRUE(HasWidgets(normal));
+        EXPECT_FALSE(HasWidgets(more));
+        EXPECT_EQ(normal.GetWindowText(), U("Basic settings"));
+
+        more.ShowWindow(SW_SHOW);
+        EXPECT_TRUE(HasWidgets(more));
+        EXPECT_EQ(more.GetWindowText(), U("Advanced settings"));
+        EXPECT_GT(more.ComboGetCount(ids::more::kResolutionBox), 0);
+        EXPECT_EQ(more.ComboGetCurSel(ids::more::kResolutionBox), 0);
+        Click(login, ids::login::kExit);
+    });
 }
 
 TEST_F(ChainTest, WindowsHaveTheirTemplateSizeInDialogUnits) {
