@@ -14,55 +14,35 @@
 
 #include "fileio/FileAccess.h"
 #include "fileio/FileDescriptor.h"
+#include "fileio/OwnedEntry.h"
 
 namespace {
 
-constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr size_t kChunkBytes = 64 * 1024;
 // How long an append waits for another station's append to the same log.
 constexpr auto kLockPatience = std::chrono::seconds(2);
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
 
-std::runtime_error Fault(const std::string& path, const std::string& what) {
-    return std::runtime_error(path + ": " + what);
-}
-
-std::runtime_error SystemFault(const std::string& path) { return Fault(path, std::strerror(errno)); }
-
 // Why the audit log could not be opened, in words for the two errors a file
 // planted in its place gives: a link (O_NOFOLLOW) and a FIFO (O_NONBLOCK).
 std::runtime_error OpenFault(const std::string& path) {
-    if (errno == ELOOP) return Fault(path, "the audit log is a link, which is never followed");
-    if (errno == ENXIO) return Fault(path, "the audit log is not a regular file");
-    return SystemFault(path);
+    if (errno == ELOOP) return OwnedEntry::Fault(path, "the audit log is a link, which is never followed");
+    if (errno == ENXIO) return OwnedEntry::Fault(path, "the audit log is not a regular file");
+    return OwnedEntry::SystemFault(path);
 }
 
 // Read too: an append looks at the last byte to see whether a line was left torn.
 constexpr int kAppendFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-
-// Creates every missing folder of path with mode 0700, as mkdir -p would.
-void MakeFolders(const std::string& folder) {
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) throw SystemFault(part);
-        if (slash == std::string::npos) return;
-    }
-}
-
-void CheckOwnedPrivate(const struct stat& info, const std::string& path, const char* what) {
-    if (info.st_uid != geteuid()) throw Fault(path, std::string(what) + " belongs to another user");
-    if (info.st_mode & (S_IWGRP | S_IWOTH)) throw Fault(path, std::string(what) + " is writable by others");
-}
 
 // Waits a bounded time for an exclusive lock on the log, so that the size an
 // append may cut back to is not another station's line.
 void LockExclusive(int fd, const std::string& path) {
     const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno != EWOULDBLOCK && errno != EINTR) throw SystemFault(path);
+        if (errno != EWOULDBLOCK && errno != EINTR) throw OwnedEntry::SystemFault(path);
         if (std::chrono::steady_clock::now() > deadline)
-            throw Fault(path, "another program kept the audit log locked");
+            throw OwnedEntry::Fault(path, "another program kept the audit log locked");
         std::this_thread::sleep_for(kLockRetry);
     }
 }
@@ -72,7 +52,7 @@ void LockExclusive(int fd, const std::string& path) {
 bool EndsLine(int fd, off_t size, const std::string& path) {
     if (size == 0) return true;
     char last = 0;
-    if (pread(fd, &last, 1, size - 1) != 1) throw SystemFault(path);
+    if (pread(fd, &last, 1, size - 1) != 1) throw OwnedEntry::SystemFault(path);
     return last == '\n';
 }
 
@@ -117,27 +97,27 @@ std::string AuditLog::FileName() const {
 
 int AuditLog::OpenFolder(bool create) const {
     const std::string folder = FileAccess::FolderOf(m_path);
-    if (create && folder.size() > 1) MakeFolders(folder);
+    if (create && folder.size() > 1) OwnedEntry::MakeFolders(folder);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && !create && errno == ENOENT) return -1;
-    if (fd < 0) throw SystemFault(folder);
+    if (fd < 0) throw OwnedEntry::SystemFault(folder);
     const FileDescriptor guard(fd);
     struct stat info {};
-    if (fstat(fd, &info) != 0) throw SystemFault(folder);
-    CheckOwnedPrivate(info, folder, "the audit folder");
+    if (fstat(fd, &info) != 0) throw OwnedEntry::SystemFault(folder);
+    OwnedEntry::Check(info, folder, "the audit folder");
     return dup(fd);
 }
 
 struct stat AuditLog::CheckFile(int fd) const {
     struct stat info {};
-    if (fstat(fd, &info) != 0) throw SystemFault(m_path);
-    if (!S_ISREG(info.st_mode)) throw Fault(m_path, "the audit log is not a regular file");
-    CheckOwnedPrivate(info, m_path, "the audit log");
+    if (fstat(fd, &info) != 0) throw OwnedEntry::SystemFault(m_path);
+    if (!S_ISREG(info.st_mode)) throw OwnedEntry::Fault(m_path, "the audit log is not a regular file");
+    OwnedEntry::Check(info, m_path, "the audit log");
     return info;
 }
 
 void AuditLog::Check() const {
-    if (FileName().empty()) throw Fault(m_path, "the audit log must name a file, not a folder");
+    if (FileName().empty()) throw OwnedEntry::Fault(m_path, "the audit log must name a file, not a folder");
     const FileDescriptor folder(OpenFolder(true));
     const FileDescriptor file(openat(folder.Get(), FileName().c_str(), kAppendFlags));
     if (file.IsOpen()) {
@@ -149,17 +129,18 @@ void AuditLog::Check() const {
 
 void AuditLog::Append(const nlohmann::json& record) const {
     const FileDescriptor folder(OpenFolder(true));
-    if (!folder.IsOpen()) throw SystemFault(m_path);
+    if (!folder.IsOpen()) throw OwnedEntry::SystemFault(m_path);
     FileDescriptor file(openat(folder.Get(), FileName().c_str(), kAppendFlags | O_CREAT | O_EXCL, kFileMode));
     const bool created = file.IsOpen();
     if (!created && errno == EEXIST)
         file = FileDescriptor(openat(folder.Get(), FileName().c_str(), kAppendFlags));
     if (!file.IsOpen()) throw OpenFault(m_path);
     const struct stat info = CheckFile(file.Get());
-    if ((info.st_mode & 07777) != kFileMode && fchmod(file.Get(), kFileMode) != 0) throw SystemFault(m_path);
+    if ((info.st_mode & 07777) != kFileMode && fchmod(file.Get(), kFileMode) != 0)
+        throw OwnedEntry::SystemFault(m_path);
     LockExclusive(file.Get(), m_path);
     struct stat before {};
-    if (fstat(file.Get(), &before) != 0) throw SystemFault(m_path);
+    if (fstat(file.Get(), &before) != 0) throw OwnedEntry::SystemFault(m_path);
     const std::string line =
         (EndsLine(file.Get(), before.st_size, m_path) ? "" : "\n") + record.dump() + "\n";
     errno = 0;
@@ -167,11 +148,11 @@ void AuditLog::Append(const nlohmann::json& record) const {
         // A record that did not reach the disk whole leaves nothing behind.
         const std::string reason = std::strerror(errno ? errno : EIO);
         const bool restored = ftruncate(file.Get(), before.st_size) == 0 && fsync(file.Get()) == 0;
-        throw Fault(m_path, reason + (restored ? "; the log was left as it was"
-                                               : "; the part written could not be removed"));
+        throw OwnedEntry::Fault(m_path, reason + (restored ? "; the log was left as it was"
+                                                           : "; the part written could not be removed"));
     }
     // A new file's entry in the folder must reach the disk too.
-    if (created && fsync(folder.Get()) != 0) throw SystemFault(m_path);
+    if (created && fsync(folder.Get()) != 0) throw OwnedEntry::SystemFault(m_path);
 }
 
 void AuditLog::ReadLines(const std::function<void(const std::string&)>& line) const {

@@ -13,39 +13,19 @@
 
 #include "fileio/FileAccess.h"
 #include "fileio/FileDescriptor.h"
+#include "fileio/OwnedEntry.h"
 
 namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 constexpr std::string_view kUriPrefixes[] = {"postgresql://", "postgres://"};
-constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
-
-std::runtime_error Fault(const std::string& path, const std::string& what) {
-    return std::runtime_error(path + ": " + what);
-}
-
-std::runtime_error SystemFault(const std::string& path) { return Fault(path, std::strerror(errno)); }
 
 bool HasControlCharacter(const std::string& text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
     }
     return false;
-}
-
-// Creates every missing folder of path with mode 0700, as mkdir -p would.
-void MakeFolders(const std::string& folder) {
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (mkdir(part.c_str(), kFolderMode) != 0 && errno != EEXIST) throw SystemFault(part);
-        if (slash == std::string::npos) return;
-    }
-}
-
-void CheckOwnedPrivate(const struct stat& info, const std::string& path, const char* what) {
-    if (info.st_uid != geteuid()) throw Fault(path, std::string(what) + " belongs to another user");
-    if (info.st_mode & (S_IWGRP | S_IWOTH)) throw Fault(path, std::string(what) + " is writable by others");
 }
 
 // libpq reads the URI; a password in it (user:password@ or ?password=) is refused.
@@ -101,23 +81,23 @@ std::string StoreLocation::Describe() const {
 
 void StoreLocation::CheckSqliteFile() const {
     const std::string folder = FileAccess::FolderOf(m_target);
-    if (folder.size() > 1) MakeFolders(folder);
+    if (folder.size() > 1) OwnedEntry::MakeFolders(folder);
     const FileDescriptor folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folderFd.IsOpen()) throw SystemFault(folder);
+    if (!folderFd.IsOpen()) throw OwnedEntry::SystemFault(folder);
     struct stat info {};
-    if (fstat(folderFd.Get(), &info) != 0) throw SystemFault(folder);
-    CheckOwnedPrivate(info, folder, "the store's folder");
+    if (fstat(folderFd.Get(), &info) != 0) throw OwnedEntry::SystemFault(folder);
+    OwnedEntry::Check(info, folder, "the store's folder");
     const size_t slash = m_target.rfind('/');
     const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
     // Created here, private, so that SQLite never makes it with the umask's mode.
     const FileDescriptor file(openat(folderFd.Get(), name.c_str(),
                                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode));
     if (!file.IsOpen()) {
-        if (errno == ELOOP) throw Fault(m_target, "the store is a link, which is never followed");
-        if (errno == ENXIO) throw Fault(m_target, "the store is not a regular file");
-        throw SystemFault(m_target);
+        if (errno == ELOOP) throw OwnedEntry::Fault(m_target, "the store is a link, which is never followed");
+        if (errno == ENXIO) throw OwnedEntry::Fault(m_target, "the store is not a regular file");
+        throw OwnedEntry::SystemFault(m_target);
     }
-    if (fstat(file.Get(), &info) != 0) throw SystemFault(m_target);
-    if (!S_ISREG(info.st_mode)) throw Fault(m_target, "the store is not a regular file");
-    CheckOwnedPrivate(info, m_target, "the store");
+    if (fstat(file.Get(), &info) != 0) throw OwnedEntry::SystemFault(m_target);
+    if (!S_ISREG(info.st_mode)) throw OwnedEntry::Fault(m_target, "the store is not a regular file");
+    OwnedEntry::Check(info, m_target, "the store");
 }
