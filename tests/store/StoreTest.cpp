@@ -2,18 +2,29 @@
 
 #include <gtest/gtest.h>
 #include <soci/soci.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "store/StoreSchema.h"
 #include "tests/store/StoreBackend.h"
+#include "tests/support/ChildProcess.h"
 
 namespace {
+
+// Runs work in count processes at once, each given its number; true when
+// every one succeeded.
+bool InProcesses(int count, const std::function<bool(int)>& work) {
+    std::vector<pid_t> children;
+    for (int child = 0; child < count; ++child)
+        children.push_back(ChildProcess::Spawn([&] { return work(child); }));
+    bool all = true;
+    for (const pid_t pid : children) all = ChildProcess::Succeeded(pid) && all;
+    return all;
+}
 
 const Store::Claimant kStation1{"station1", "officer.a", "VR001-000001"};
 const Store::Claimant kStation2{"station2", "officer.b", "VR001-000001"};
@@ -199,30 +210,14 @@ TEST_P(StoreTest, ProcessesClaimingAtOnceNeverShareARow) {
         }
         store->ImportRoster(rows);
     }
-    std::vector<pid_t> children;
-    for (int child = 0; child < kProcesses; ++child) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // The child never returns into the test: it ends here, whatever happens.
-            try {
-                std::ofstream taken(Path("taken-" + std::to_string(child)));
-                Store store(Location());
-                const Store::Claimant claimant{"station" + std::to_string(child), "op", "VR001-000001"};
-                while (const auto row = store.ClaimNext(claimant)) taken << row->deviceNumber << '\n';
-                taken.close();
-                _exit(taken.good() ? 0 : 1);
-            } catch (...) {
-                _exit(2);
-            }
-        }
-        children.push_back(pid);
-    }
-    for (const pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(InProcesses(kProcesses, [&](int child) {
+        std::ofstream taken(Path("taken-" + std::to_string(child)));
+        Store store(Location());
+        const Store::Claimant claimant{"station" + std::to_string(child), "op", "VR001-000001"};
+        while (const auto row = store.ClaimNext(claimant)) taken << row->deviceNumber << '\n';
+        taken.close();
+        return taken.good();
+    }));
     std::multiset<std::string> taken;
     for (int child = 0; child < kProcesses; ++child) {
         std::ifstream file(Path("taken-" + std::to_string(child)));
@@ -241,26 +236,10 @@ TEST_P(StoreTest, ProcessesMergingOneRosterAtOnceAllSucceed) {
         rows.push_back(Row("VR" + number, "000" + number, i + 2));
     }
     OpenStore();
-    std::vector<pid_t> children;
-    for (int child = 0; child < kProcesses; ++child) {
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // The child never returns into the test: it ends here, whatever happens.
-            try {
-                Store(Location()).ImportRoster(rows);
-                _exit(0);
-            } catch (...) {
-                _exit(2);
-            }
-        }
-        children.push_back(pid);
-    }
-    for (const pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(InProcesses(kProcesses, [&](int) {
+        Store(Location()).ImportRoster(rows);
+        return true;
+    }));
     const auto merged = OpenStore()->Rows();
     ASSERT_EQ(merged.size(), rows.size());
     for (size_t i = 0; i < merged.size(); ++i) EXPECT_EQ(merged[i].deviceNumber, rows[i].deviceNumber);

@@ -8,7 +8,8 @@
 // (lock contention, a process killed midway).
 class ChildProcess {
 public:
-    // Runs body in a child process; its result becomes the exit status.
+    // Runs body in a child process; its result becomes the exit status (an
+    // exception, status 2).
     static pid_t Spawn(const std::function<bool()>& body);
     // Waits for the child; true when it exited with status 0.
     static bool Succeeded(pid_t pid);
