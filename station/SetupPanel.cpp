@@ -11,8 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "provision/OperatorName.h"
 #include "provision/StoreCommands.h"
-#include "station/AccountName.h"
 #include "station/DisplayText.h"
 #include "station/LargeType.h"
 #include "station/StoreChoice.h"
@@ -73,7 +73,7 @@ SetupPanel::SetupPanel(std::vector<std::string> languageFiles, StartHandler onSt
     }
     m_assignNext->setAccessibleName(QStringLiteral("Give each recorder the next free row"));
     m_audit->setText(QString::fromStdString(AuditLog::DefaultPath()));
-    m_operator->setText(QString::fromStdString(AccountName::Current()));
+    m_operator->setText(QString::fromStdString(OperatorName::OfAccount()));
     m_findingsTitle->setText(QStringLiteral("Findings:"));
     m_findingsTitle->setBuddy(m_findings);
     m_findings->setAccessibleName(QStringLiteral("Findings"));

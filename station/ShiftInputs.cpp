@@ -11,6 +11,7 @@
 #include "lang/CLangIni.h"
 #include "lang/Utf8Codec.h"
 #include "provision/InputError.h"
+#include "provision/OperatorName.h"
 #include "provision/StoreCommands.h"
 #include "session/CallTrace.h"
 #include "station/StoreChoice.h"
@@ -52,7 +53,7 @@ std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
     inputs->LoadRoster(settings.roster, faults);
     inputs->OpenStore(settings, faults);
     inputs->ReadStoreRoster(settings, faults);
-    if (settings.operatorName.empty()) faults.push_back("Enter the operator's name.");
+    CheckOperator(settings.operatorName, faults);
     inputs->CheckAudit(faults);
     StartTrace(faults);
     inputs->CheckPasswords(settings, faults);
@@ -147,6 +148,20 @@ void ShiftInputs::CheckAudit(std::vector<std::string>& faults) const {
         m_audit.Check();
     } catch (const std::runtime_error& error) {
         faults.push_back(std::string("Audit log: ") + error.what());
+    }
+}
+
+// As records and claims take it: velmora-provision's --operator rules.
+void ShiftInputs::CheckOperator(const std::string& name, std::vector<std::string>& faults) {
+    if (name.empty()) {
+        faults.push_back("Enter the operator's name.");
+        return;
+    }
+    try {
+        OperatorName::Given(name);
+    } catch (const InputError&) {
+        faults.push_back("The operator's name must be 1 to " + std::to_string(OperatorName::kMaxBytes) +
+                         " bytes of text without control characters.");
     }
 }
 

@@ -65,6 +65,7 @@ private:
     void ReadStoreRoster(const ShiftSettings& settings, std::vector<std::string>& faults);
     void CheckAudit(std::vector<std::string>& faults) const;
     static void StartTrace(std::vector<std::string>& faults);
+    static void CheckOperator(const std::string& name, std::vector<std::string>& faults);
     void CheckPasswords(const ShiftSettings& settings, std::vector<std::string>& faults);
 
     ItemTexts m_texts;

@@ -50,6 +50,11 @@ const SetupCase kSetupCases[] = {
       QStringLiteral("\u2718 Roster: "), QStringLiteral("\u2718 Enter the operator's name."),
       QStringLiteral("\u2718 The password must be 1 to 6 characters."),
       QStringLiteral("\u2718 The new password must be 6 characters.")}},
+    {"OperatorWithControlCharacters",
+     {{"operator", "Sgt.\x1b[31m Example"}},
+     false,
+     {QStringLiteral(
+         "\u2718 The operator's name must be 1 to 200 bytes of text without control characters.")}},
     {"NoProfileChosen", {{"profile", ""}}, false, {QStringLiteral("\u2718 Choose a profile.")}},
     {"NextRowNeedsARoster",
      {{"roster", ""}},

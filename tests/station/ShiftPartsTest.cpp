@@ -7,7 +7,6 @@
 
 #include "provision/ItemTexts.h"
 #include "provision/Profile.h"
-#include "station/AccountName.h"
 #include "station/DisplayText.h"
 #include "station/ShiftListener.h"
 #include "station/ShiftTally.h"
@@ -249,29 +248,6 @@ TEST_P(UnitAdviceTest, SaysWhatHappenedAndWhatToDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Verdicts, UnitAdviceTest, ::testing::ValuesIn(kAdviceCases),
-                         ::testing::PrintToStringParamName());
-
-struct AccountCase {
-    const char* name;
-    const char* comment;  // the account entry's comment field
-    const char* said;
-};
-
-const AccountCase kAccountCases[] = {
-    {"FullNameAlone", "Jane Doe", "Jane Doe"},
-    {"FullNameBeforeTheOfficeAndPhone", "Jane Doe,Room 12,555-0100,", "Jane Doe"},
-    {"NoCommentGivesTheLogin", "", "jdoe"},
-    {"OnlyCommasGiveTheLogin", ",,,", "jdoe"},
-    {"BlankFullNameGivesTheLogin", "  ,Room 12", "jdoe"},
-};
-
-class AccountNameTest : public ::testing::TestWithParam<AccountCase> {};
-
-TEST_P(AccountNameTest, NamesTheOperator) {
-    EXPECT_EQ(AccountName::FromEntry(GetParam().comment, "jdoe"), GetParam().said);
-}
-
-INSTANTIATE_TEST_SUITE_P(Entries, AccountNameTest, ::testing::ValuesIn(kAccountCases),
                          ::testing::PrintToStringParamName());
 
 }  // namespace
