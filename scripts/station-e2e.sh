@@ -36,8 +36,8 @@ if [ -n "$inside" ]; then
 fi
 
 tmp=$(mktemp -d)
-mkdir -p "$tmp/run" "$tmp/recorder" "$tmp/work" "$build/e2e-screenshots"
-chmod 700 "$tmp/run" "$tmp/recorder" "$tmp/work"
+mkdir -p "$tmp/run" "$tmp/recorder" "$tmp/work" "$tmp/state" "$build/e2e-screenshots"
+chmod 700 "$tmp/run" "$tmp/recorder" "$tmp/work" "$tmp/state"
 xvfb_pid=""
 cleanup() {
   [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
@@ -47,7 +47,8 @@ trap cleanup EXIT
 
 . "$root/scripts/xvfb.sh"
 start_xvfb station-e2e "$tmp"
-export VELMORA_RECORDER_DIR=$tmp/recorder XDG_RUNTIME_DIR=$tmp/run QT_QPA_PLATFORM=xcb
+# The station's store is a fresh one of its own, not the user's.
+export VELMORA_RECORDER_DIR=$tmp/recorder XDG_RUNTIME_DIR=$tmp/run XDG_STATE_HOME=$tmp/state QT_QPA_PLATFORM=xcb
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_SCALE_FACTOR DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 cp -r "$root/demo/config" "$tmp/work/"

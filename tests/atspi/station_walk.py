@@ -5,7 +5,8 @@ Fills in the set-up panel with real key presses (xdotool: Alt and the label's
 letter, then typing), checks that every focusable control of both panels has a
 name, starts the shift with Alt+S, plugs a recorder in that ends OK and one that
 ends FAILED, and checks that each verdict reaches the screen reader as the
-status bar's new name. Saves pictures of both panels and of the FAILED verdict.
+status bar's new name. Once the shift has ended, checks that the shift report's buttons are
+shown and named. Saves pictures of both panels and of the FAILED verdict.
 Exits 0 when all holds, 1 with a list of what did not.
 
 Usage: station_walk.py PROFILE ROSTER AUDIT RECORDER_TOOL SHOTS_FOLDER
@@ -86,6 +87,14 @@ def unnamed_controls(win):
     return missing
 
 
+def shown_button(win, name):
+    """The push button of that name, when it is shown."""
+    for node in descendants(win):
+        if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == name and showing(node):
+            return node
+    return None
+
+
 def label_shown(win, description, text):
     """A label says what it is in its description; its name is its text."""
     for node in descendants(win):
@@ -145,6 +154,17 @@ def main():
     time.sleep(0.5)
     pump()
     check(not unnamed_controls(win), "set-up panel: controls without a name: %r" % unnamed_controls(win))
+    # The server's URI field is named too, once the server is chosen; back to the embedded store.
+    xdotool("key", "alt+q")
+    time.sleep(0.3)
+    pump()
+    check(not unnamed_controls(win), "set-up panel, server chosen: controls without a name: %r"
+          % unnamed_controls(win))
+    xdotool("key", "alt+m")
+    time.sleep(0.3)
+    pump()
+    check(label_shown(win, "Rows in the store", "3 free rows of 3"),
+          "set-up panel: the store's free rows are not counted after the check")
     shot(x_id, shots + "/station-setup.png")
 
     pyatspi.Registry.registerEventListener(listener, NAME_CHANGE)
@@ -173,6 +193,10 @@ def main():
             wait_prompt(win, "Plug in a recorder.")
         xdotool("key", "alt+e")
         wait_prompt(win, "The shift has ended.")
+        pump()
+        for name in ("Open the shift report", "Print the shift report"):
+            check(shown_button(win, name) is not None, "run panel: no button '%s' once the shift ended" % name)
+        check(not unnamed_controls(win), "ended shift: controls without a name: %r" % unnamed_controls(win))
     finally:
         pyatspi.Registry.deregisterEventListener(listener, NAME_CHANGE)
     if failures:
