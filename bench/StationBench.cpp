@@ -80,6 +80,8 @@ public:
         std::filesystem::create_directory(m_folder + "/recorder");
         std::filesystem::permissions(m_folder + "/recorder", std::filesystem::perms::owner_all);
         setenv("VELMORA_RECORDER_DIR", (m_folder + "/recorder").c_str(), 1);
+        // The shift's store in the scratch folder, not the user's.
+        setenv("XDG_STATE_HOME", (m_folder + "/state").c_str(), 1);
         Control({"detach"});
         const std::string profile = m_folder + "/p.toml";
         std::FILE* file = std::fopen(profile.c_str(), "w");

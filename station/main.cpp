@@ -7,7 +7,18 @@
 #include "provision/LanguageFileSearch.h"
 #include "station/StationWindow.h"
 
+namespace {
+
+constexpr char kConnectTimeoutVariable[] = "PGCONNECT_TIMEOUT";
+constexpr char kConnectTimeoutSeconds[] = "5";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Before any thread starts: a PostgreSQL server that does not answer holds
+    // up the set-up panel this long at most, unless the user chose a limit.
+    if (!qEnvironmentVariableIsSet(kConnectTimeoutVariable))
+        qputenv(kConnectTimeoutVariable, kConnectTimeoutSeconds);
     // The toolkit reads none of the program's arguments: only its name.
     int toolkitArgc = 1;
     QApplication app(toolkitArgc, argv);
