@@ -33,7 +33,15 @@ std::string ShiftReportPage::Render(Store& store, const std::string& began, cons
     std::vector<ReportRecord> records;
     for (const Store::Record& stored : store.Records(began, kOpenEnd)) {
         if (!OfStation(stored.record, station)) continue;
-        if (auto record = AuditRecord::Parse(stored.record.dump())) records.push_back(std::move(*record));
+        auto record = AuditRecord::Parse(stored.record.dump());
+        if (!record) continue;
+        // A record made without the row's columns takes them from the row.
+        if (record->extraColumns.empty()) {
+            for (const auto& [header, text] : stored.rosterExtra.items()) {
+                if (text.is_string()) record->extraColumns.emplace_back(header, text.get<std::string>());
+            }
+        }
+        records.push_back(std::move(*record));
     }
     const ReportRange range{ReportTime::ParseRecorded(began), std::nullopt};
     return HtmlReport::Render(ShiftReport(std::move(records), range, NowMs()));

@@ -74,6 +74,7 @@ TEST_F(ShiftReportTest, OpensThisShiftsReportFromAPrivateFile) {
     EXPECT_NE(page.find("<html"), std::string::npos);
     EXPECT_NE(page.find("VR102"), std::string::npos) << "this shift's unit";
     EXPECT_NE(page.find("000102"), std::string::npos);
+    EXPECT_NE(page.find("Officer 102"), std::string::npos) << "the roster's other column";
     EXPECT_EQ(page.find("VR101"), std::string::npos) << "the unit of the shift before";
 }
 
