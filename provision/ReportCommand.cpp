@@ -38,18 +38,6 @@ constexpr char kTimeHelp[] =
 constexpr char kEarliest[] = "0000";
 constexpr char kLatest[] = "9999";
 
-// A time as records carry it, "2026-12-13T06:00:00.000Z".
-std::string RecordStamp(std::int64_t ms) {
-    const time_t seconds = static_cast<time_t>(ms / 1000);
-    tm utc{};
-    gmtime_r(&seconds, &utc);
-    char text[80];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                  static_cast<int>(ms % 1000));
-    return text;
-}
-
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -118,8 +106,8 @@ ShiftReport ReportCommand::ReadStore(const std::string& storeOption, const Repor
     const auto store = StoreCommands::Open(storeOption);
     std::vector<Store::Record> stored;
     try {
-        stored = store->Records(range.sinceMs ? RecordStamp(*range.sinceMs) : kEarliest,
-                                range.untilMs ? RecordStamp(*range.untilMs) : kLatest);
+        stored = store->Records(range.sinceMs ? ReportTime::UtcText(*range.sinceMs) : kEarliest,
+                                range.untilMs ? ReportTime::UtcText(*range.untilMs) : kLatest);
     } catch (const std::exception& error) {
         throw InputError(std::string("the store cannot be read: ") + error.what());
     }

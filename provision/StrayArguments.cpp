@@ -100,6 +100,11 @@ bool ReadsAsValue(const std::string& word) {
     return number || word.find('.') != std::string::npos || NamesFile(word);
 }
 
+// "--name" of "--name=value", "-x" of "-xvalue": the value is never shown.
+std::string OptionName(const std::string& word) {
+    return word.rfind("--", 0) == 0 ? word.substr(0, word.find('=')) : word.substr(0, 2);
+}
+
 bool TakesValue(const CLI::Option& option) { return option.get_items_expected_max() > 0; }
 
 std::string UnknownOption(const std::string& name, const Place& place) {
@@ -120,7 +125,7 @@ std::vector<std::string> StrayArguments::Messages(const CLI::App& app, const std
         const bool valueOfUnknown = std::exchange(afterUnknownOption, false);
         if (word == "--") break;
         if (IsOption(word)) {
-            const std::string name = word.substr(0, word.find('='));
+            const std::string name = OptionName(word);
             const CLI::Option* option = place.Option(name);
             if (option && TakesValue(*option) && name == word) ++index;
             if (option) continue;

@@ -68,6 +68,7 @@ const Stray kStrays[] = {
      {"apply", "@p.toml", "--dryrun=yes"},
      "unknown option --dryrun; did you mean --dry-run?",
      "yes"},
+    {"ShortOptionWithItsValueAttached", {"show", "-pPw7Kq2"}, "unknown option -p", "Pw7Kq2"},
     {"PasswordGivenToAnUnknownOption",
      {"show", "--password", "Pw7Kq2"},
      StrayArguments::kPasswordWarning,

@@ -190,6 +190,25 @@ TEST_F(ReportCommandTest, AStoreOthersCanWriteIsRefused) {
     EXPECT_EQ(run.out, "");
 }
 
+TEST_F(ReportCommandTest, ARecordWithoutItsRowsColumnsTakesThemFromTheStore) {
+    {
+        Store store(StoreLocation::Parse("sqlite:" + StorePath()));
+        RosterEntry row;
+        row.deviceNumber = "VR101";
+        row.officerNumber = "000101";
+        row.extra = {{"Name", "Ada Okafor"}};
+        store.ImportRoster({row});
+        store.AddRecord({{"time", "2026-12-13T07:00:00.000Z"},
+                         {"roster", {{"device_number", "VR101"}, {"officer_number", "000101"}}},
+                         {"verdict", "OK"}},
+                        Store::RowEnd::Untouched);
+    }
+    const Run run = Report({"--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out)["units"][0]["extra"], (nlohmann::json{{"Name", "Ada Okafor"}}))
+        << run.out;
+}
+
 // The store, not the audit log, is what the report reads by default.
 TEST_F(ReportCommandTest, ReadsTheStoreNotTheAuditLog) {
     WriteLog(kLog);
