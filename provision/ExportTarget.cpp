@@ -27,6 +27,15 @@ std::string RandomSuffix() {
     return text;
 }
 
+// Renames from to the name to while that name is free, so that a file made
+// there since the check is never replaced.
+bool TakeFreeName(int folder, const std::string& from, const std::string& to) {
+    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without that rename: a hard link fails on a taken name too.
+    return linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0;
+}
+
 }  // namespace
 
 ExportTarget::ExportTarget(std::string path, bool force) : m_path(std::move(path)), m_force(force) {
@@ -84,13 +93,12 @@ void ExportTarget::Write(const std::string& text) const {
     FileDescriptor file;
     const std::string temporary = CreateTemporary(file);
     const int folder = m_folder.Get();
-    // Without force the name is taken by a hard link, which fails when the name
-    // was taken since the check instead of replacing that file.
     const bool written = FileAccess::WriteAll(file.Get(), text) && fsync(file.Get()) == 0 && file.Close() &&
-                         (m_force ? renameat(folder, temporary.c_str(), folder, m_name.c_str())
-                                  : linkat(folder, temporary.c_str(), folder, m_name.c_str(), 0)) == 0;
+                         (m_force ? renameat(folder, temporary.c_str(), folder, m_name.c_str()) == 0
+                                  : TakeFreeName(folder, temporary, m_name));
     const int error = errno;
-    if (!written || !m_force) unlinkat(folder, temporary.c_str(), 0);
+    // Gone after a rename; left after a failure or a hard link.
+    unlinkat(folder, temporary.c_str(), 0);
     if (!written) Fail(error == EEXIST ? "already exists; give --force to replace it" : std::strerror(error));
     fsync(folder);
 }
