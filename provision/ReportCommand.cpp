@@ -1,22 +1,12 @@
 #include "provision/ReportCommand.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 
-#include "fileio/FileAccess.h"
-#include "fileio/FileDescriptor.h"
 #include "provision/AuditLog.h"
 #include "provision/InputError.h"
 #include "provision/StoreCommands.h"
@@ -148,17 +138,4 @@ ExitStatus ReportCommand::Run(const std::string& storeOption, const AuditLog& au
     m_out.flush();
     if (!m_out) throw InputError("the report could not be written to standard output");
     return ExitStatus::Done;
-}
-
-void ReportCommand::WriteHtml(const AuditLog& audit, const ReportRange& range, const std::string& path) {
-    std::ostringstream warnings;
-    const std::string page = HtmlReport::Render(Read(audit, range, warnings));
-    const FileDescriptor file(
-        open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
-    struct stat info {};
-    if (!file.IsOpen() || fstat(file.Get(), &info) != 0) throw InputError(path + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) throw InputError(path + ": not a regular file");
-    if (ftruncate(file.Get(), 0) != 0 || !FileAccess::WriteAll(file.Get(), page) || fsync(file.Get()) != 0) {
-        throw InputError(path + ": " + std::strerror(errno));
-    }
 }

@@ -27,10 +27,6 @@ public:
     // none or a store or log that cannot be read.
     ExitStatus Run(const std::string& storeOption, const AuditLog& audit) const;
 
-    // The report of the attempts in range as an HTML page written to path
-    // (replaced, created private); throws InputError when it cannot be.
-    static void WriteHtml(const AuditLog& audit, const ReportRange& range, const std::string& path);
-
 private:
     ReportRange Range() const;
     // The report of the attempts in range, with a warning for the lines of the log that are no records.
