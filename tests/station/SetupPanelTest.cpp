@@ -16,6 +16,7 @@
 #include "station/UnitTable.h"
 #include "store/StoreLocation.h"
 #include "tests/station/StationFixture.h"
+#include "tests/store/PostgresCluster.h"
 #include "tests/support/CaseName.h"
 
 namespace {
@@ -154,18 +155,60 @@ protected:
     RunPanel& Run() { return Window().Run(); }
 };
 
+struct StoreCase {
+    const char* name;
+    bool server;  // a PostgreSQL server, else the embedded store
+};
+
+const StoreCase kStoreCases[] = {{"Embedded", false}, {"PostgresqlServer", true}};
+
+// The role a station logs in as, in each test database.
+constexpr char kStationRole[] = "station";
+
+class StationStoreTest : public SetupPanelStore, public ::testing::WithParamInterface<StoreCase> {
+protected:
+    void SetUp() override {
+        SetupPanelStore::SetUp();
+        if (!GetParam().server) return;
+        PostgresCluster* cluster = PostgresCluster::Shared();
+        if (!cluster) GTEST_SKIP() << "PostgreSQL cannot be started here: " << PostgresCluster::Failure();
+        const std::string database = cluster->CreateDatabase();
+        ASSERT_FALSE(database.empty()) << "no database could be created in the cluster";
+        cluster->Superuser("postgres", std::string("CREATE ROLE ") + kStationRole + " LOGIN");
+        Store owner(StoreLocation::Parse(cluster->Uri(database, database)));
+        owner.Init();
+        owner.GrantStation(kStationRole);
+        m_uri = cluster->Uri(database, kStationRole);
+    }
+
+    StoreLocation Location() const { return StoreLocation::Parse(m_uri); }
+
+    // Chooses the store in the panel, which counts its rows again.
+    void ChooseStore() {
+        if (!GetParam().server) {
+            Panel().ServerStoreButton().setChecked(true);
+            Panel().EmbeddedStoreButton().setChecked(true);
+            return;
+        }
+        Panel().ServerStoreButton().setChecked(true);
+        Panel().ServerUriField().setText(QString::fromStdString(m_uri));
+        Q_EMIT Panel().ServerUriField().editingFinished();
+    }
+
+    std::string m_uri;  // empty: the embedded store
+};
+
 // The rows already in the store give the numbers without a file; its free
-// rows are counted when the store is chosen and again once the shift is over.
-TEST_F(SetupPanelStore, TheStoresRosterIsCountedAndGivenOut) {
+// rows are counted when the store is chosen and again once the shift is over;
+// the store takes the unit's record with the operator's name.
+TEST_P(StationStoreTest, TheStoresRosterIsCountedAndGivenOut) {
+    ChooseStore();
     EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("0 free rows of 0"));
     {
-        Store store(StoreLocation::Parse(""));
+        Store store(Location());
         StoreCommands::Merge(store, Roster::Load(Scratch("r.csv")));
     }
-    Panel().ServerStoreButton().setChecked(true);
-    EXPECT_TRUE(Panel().ServerUriField().isEnabled());
-    EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("(enter the server's URI)"));
-    Panel().EmbeddedStoreButton().setChecked(true);
+    ChooseStore();
     EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("10 free rows of 10"));
 
     FillSetup();
@@ -173,7 +216,7 @@ TEST_F(SetupPanelStore, TheStoresRosterIsCountedAndGivenOut) {
     EXPECT_FALSE(Panel().RosterField().isEnabled()) << "the store's roster or a file, not both";
     Panel().AssignNextBox().setChecked(true);
     Panel().StartButton().click();
-    ASSERT_TRUE(Window().ShiftRunning());
+    ASSERT_TRUE(Window().ShiftRunning()) << Panel().Findings().item(0)->text().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return Prompt() == QStringLiteral("Plug in a recorder."); }));
     PlugFresh("VR001-000001");
     ASSERT_TRUE(WaitUntil([&] { return Run().Finished() == 1; }));
@@ -184,6 +227,22 @@ TEST_F(SetupPanelStore, TheStoresRosterIsCountedAndGivenOut) {
     ASSERT_TRUE(WaitUntil([&] { return !Window().ShiftRunning(); }));
     Run().EndButton().click();
     EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("9 free rows of 10"));
+
+    Store store(Location());
+    const std::vector<Store::Record> records = store.Records("", "9999");
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].record.at("verdict"), "OK");
+    EXPECT_EQ(records[0].record.at("device_number_after"), "VR101");
+    EXPECT_EQ(records[0].record.at("operator"), "Sgt. Example");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StationStoreTest, ::testing::ValuesIn(kStoreCases),
+                         ::testing::PrintToStringParamName());
+
+TEST_F(SetupPanelStore, TheServerNeedsItsUri) {
+    Panel().ServerStoreButton().setChecked(true);
+    EXPECT_TRUE(Panel().ServerUriField().isEnabled());
+    EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("(enter the server's URI)"));
 }
 
 TEST_F(SetupPanelStore, TheRosterDialogOffersCsvUnicodeTextAndAllFiles) {
