@@ -9,6 +9,7 @@
 
 #include "provision/AuditJournal.h"
 #include "provision/AuditLog.h"
+#include "provision/ClockText.h"
 #include "provision/Interruption.h"
 #include "provision/ItemTexts.h"
 #include "provision/OperatorName.h"
@@ -20,9 +21,6 @@
 namespace {
 
 using Result = Session::Result;
-
-// Clock differences within this are a whole-second clock read a moment apart.
-constexpr long long kClockToleranceSeconds = 1;
 
 std::string HostName() {
     char name[256] = {};
@@ -109,21 +107,28 @@ ExitStatus ApplyRun::Provision() {
     return Finish(status);
 }
 
-template <typename Call>
-Result ApplyRun::Ask(const std::string& step, Call call) {
+template <typename Wait>
+auto ApplyRun::Unheld(const std::string& step, Wait wait) {
     m_inProgress = step;
-    // While the recorder works, the record is free for an abandonment.
     m_hold.unlock();
-    Result result = Result::Lost;
     try {
-        const SlowCallNotice notice(m_observer);
-        result = call();
+        auto result = wait();
+        m_hold.lock();
+        m_inProgress.clear();
+        return result;
     } catch (...) {
         m_hold.lock();
         throw;
     }
-    m_hold.lock();
-    m_inProgress.clear();
+}
+
+template <typename Call>
+Result ApplyRun::Ask(const std::string& step, Call call) {
+    // While the recorder works, the record is free for an abandonment.
+    const Result result = Unheld(step, [&] {
+        const SlowCallNotice notice(m_observer);
+        return call();
+    });
     // An abandoned run goes no further: its record is written already.
     return m_abandoned ? Result::Lost : result;
 }
@@ -187,8 +192,18 @@ CalendarTime ApplyRun::ClockReference(time_t when) const {
 }
 
 std::string ApplyRun::ClockReferenceName() const {
-    if (!m_zoneHours) return "the PC's";
-    return "UTC" + std::string(*m_zoneHours < 0 ? "" : "+") + std::to_string(*m_zoneHours);
+    return m_zoneHours ? clocktext::Offset(*m_zoneHours * Clock::kSecondsPerHour) : "the PC's";
+}
+
+// A clock that is no valid time is kept as it was read, and no difference is made of it.
+void ApplyRun::RecordClock(const CalendarTime& clock, std::optional<long long> difference,
+                           const std::string& phase) {
+    m_record["clock_valid_" + phase] = difference.has_value();
+    if (difference) {
+        m_record["clock_difference_" + phase + "_s"] = *difference;
+    } else {
+        m_record["clock_read_" + phase] = clocktext::Stamp(clock);
+    }
 }
 
 std::string ApplyRun::NumbersBefore() const {
@@ -261,13 +276,16 @@ ExitStatus ApplyRun::Inspect() {
     const Profile& profile = *m_request.profile;
     if (profile.HasTimeZone()) m_zoneHours = profile.ZoneHours(time(nullptr));
     m_record["clock_reference"] = m_zoneHours ? ClockReferenceName() : "PC local time";
-    const long long difference = Clock::Difference(m_before.clock, ClockReference(m_before.clockReadAt));
+    const auto difference = Clock::Difference(m_before.clock, ClockReference(m_before.clockReadAt));
     m_record["device_number"] = m_before.deviceNumber;
     m_record["officer_number"] = m_before.officerNumber;
     m_record["firmware"] = m_before.firmware;
-    m_record["clock_difference_before_s"] = difference;
+    RecordClock(m_before.clock, difference, "before");
+    const std::string clock = difference ? clocktext::Error(*difference) + " (" +
+                                               (m_zoneHours ? ClockReferenceName() : "PC local time") + ")"
+                                         : clocktext::Stamp(m_before.clock) + ", not a valid time";
     m_observer.Line("Recorder " + Numbers(m_before.deviceNumber, m_before.officerNumber) + ", firmware " +
-                    m_before.firmware + ", clock " + Signed(difference) + " s from " + ClockReferenceName());
+                    m_before.firmware + ", clock " + clock);
     const auto* done = m_request.doneInThisRun;
     if (done && done->contains(Numbers(m_before.deviceNumber, m_before.officerNumber))) {
         m_alreadyDone = true;
@@ -449,8 +467,15 @@ ExitStatus ApplyRun::StoreNumbers() {
 
 ExitStatus ApplyRun::SetClock() {
     if (!m_request.profile->SetsClock()) return ExitStatus::Done;
-    m_clockSent = ClockReference(Clock::NextWholeSecond());
-    ChangingStep("set clock", "", [&] { return m_session.SetClock(*m_clockSent); });
+    const std::string step = "set clock";
+    m_observer.StepStarted(step, "");
+    // The wait for the whole second belongs to the step: a second Ctrl-C
+    // meanwhile abandons the recorder, as during a recorder call.
+    const time_t second = Unheld(step, [] { return Clock::NextWholeSecond(); });
+    if (m_abandoned) return Refuse(step + ": abandoned", ExitStatus::Abandoned);
+    m_clockSent = ClockReference(second);
+    m_changed = true;
+    Record(step, Ask(step, [&] { return m_session.SetClock(*m_clockSent); }), ExitStatus::Refused);
     return m_status;
 }
 
@@ -472,10 +497,10 @@ ExitStatus ApplyRun::Verify() {
 }
 
 ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
-    const long long difference = Clock::Difference(after.clock, ClockReference(after.clockReadAt));
+    const auto difference = Clock::Difference(after.clock, ClockReference(after.clockReadAt));
     m_record["device_number_after"] = after.deviceNumber;
     m_record["officer_number_after"] = after.officerNumber;
-    m_record["clock_difference_after_s"] = difference;
+    RecordClock(after.clock, difference, "after");
     nlohmann::json& values = m_record["parameters"] = nlohmann::json::object();
     std::vector<std::string> differences;
     for (size_t index = 0; index < param::kParams.size(); ++index) {
@@ -494,8 +519,10 @@ ExitStatus ApplyRun::CompareReadBack(const Snapshot& after) {
         m_record["roster"]["stored"] = stored;
         if (!stored) differences.push_back("numbers are " + Numbers(after.deviceNumber, after.officerNumber));
     }
-    if (m_clockSent && std::abs(difference) > kClockToleranceSeconds) {
-        differences.push_back("clock is " + Signed(difference) + " s from " + ClockReferenceName());
+    if (m_clockSent && !difference) {
+        differences.push_back("clock is " + clocktext::Stamp(after.clock) + ", not a valid time");
+    } else if (m_clockSent && std::abs(*difference) > Clock::kReadingToleranceSeconds) {
+        differences.push_back("clock is " + Signed(*difference) + " s from " + ClockReferenceName());
     }
     std::string joined;
     for (const std::string& item : differences) joined += (joined.empty() ? "" : "; ") + item;

@@ -58,7 +58,8 @@ public:
     ExitStatus Run();
     // Gives up the recorder from another thread while one of its calls hangs:
     // its record is written at once as abandoned, with the step it was in, and
-    // the run goes no further. Waits until the run is inside a recorder call;
+    // the run goes no further. Waits until the run is inside a recorder call
+    // (or the wait for the whole second before setting the clock);
     // false when the run had ended by then.
     bool Abandon();
     const nlohmann::json& Record() const { return m_record; }
@@ -110,6 +111,9 @@ private:
     ExitStatus CompareReadBack(const Snapshot& after);
     ExitStatus Finish(ExitStatus status);
 
+    // Runs wait with the record left free for an abandonment meanwhile; its result.
+    template <typename Wait>
+    auto Unheld(const std::string& step, Wait wait);
     // Makes a recorder call, with the record left free for an abandonment
     // meanwhile; one that takes long is told to the observer.
     template <typename Call>
@@ -134,6 +138,9 @@ private:
     CalendarTime ClockReference(time_t when) const;
     // "UTC+3" for the profile's zone, else "the PC's".
     std::string ClockReferenceName() const;
+    // The clock as read, phase "before" or "after", into the record.
+    void RecordClock(const CalendarTime& clock, std::optional<long long> difference,
+                     const std::string& phase);
 
     Session& m_session;
     const ApplyRequest& m_request;

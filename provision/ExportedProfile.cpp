@@ -2,6 +2,7 @@
 
 #include "device/ParamRanges.h"
 #include "device/ParamTable.h"
+#include "provision/Clock.h"
 #include "session/Session.h"
 
 namespace {
@@ -36,12 +37,6 @@ ExportedProfile ExportedProfile::Of(const Snapshot& snapshot, const ItemTexts& t
     } else if (*zone > static_cast<uint32_t>(param::kTimezoneMax)) {
         exported.leftOut.push_back(OutOfRange("time zone", *zone, param::kTimezoneMax));
     }
-    exported.text = Profile::Write(values, ZoneHours(snapshot), texts);
+    exported.text = Profile::Write(values, Clock::RecorderZoneHours(snapshot), texts);
     return exported;
-}
-
-std::optional<int> ExportedProfile::ZoneHours(const Snapshot& snapshot) {
-    const auto& wire = snapshot.values[param::kTimezoneIndex];
-    if (!wire || *wire > static_cast<uint32_t>(param::kTimezoneMax)) return std::nullopt;
-    return static_cast<int>(*wire) - param::kTimezoneOffset;
 }

@@ -17,6 +17,4 @@ struct ExportedProfile {
     std::vector<std::string> leftOut;  // "gps: 7 is out of range (0 to 1)"
 
     static ExportedProfile Of(const Snapshot& snapshot, const ItemTexts& texts);
-    // The time zone's hours from its value on the wire; empty when not read or out of range.
-    static std::optional<int> ZoneHours(const Snapshot& snapshot);
 };

@@ -16,8 +16,9 @@
 
 namespace {
 
-// The terminal's settings from before the echo went off.
+// The terminal's settings from before the echo went off, and while it is off.
 termios g_terminalBeforePrompt{};
+termios g_terminalQuiet{};
 
 // Ctrl-C at the prompt: the echo back on, then the signal's own end.
 void RestoreEchoAndEnd(int signal) {
@@ -26,18 +27,70 @@ void RestoreEchoAndEnd(int signal) {
     raise(signal);
 }
 
+// Ctrl-Z at the prompt: the echo back on while stopped, off again once continued.
+void RestoreEchoAndStop(int signal) {
+    const int savedErrno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalBeforePrompt);
+    struct sigaction stop {};
+    struct sigaction own {};
+    stop.sa_handler = SIG_DFL;
+    sigaction(signal, &stop, &own);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(signal);
+    // Continued here.
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    sigaction(signal, &own, nullptr);
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalQuiet);
+    errno = savedErrno;
+}
+
+// Continued after a stop that could not be caught: the echo off again.
+void QuietAgain(int) {
+    const int savedErrno = errno;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_terminalQuiet);
+    errno = savedErrno;
+}
+
+bool OneCharacterRepeated(const std::u16string& characters) {
+    return !characters.empty() && characters.find_first_not_of(characters.front()) == std::u16string::npos;
+}
+
 }  // namespace
 
 std::string PasswordSource::Obtain(const std::string& file, const std::string& prompt) {
     if (!file.empty()) return FromFile(file, "--password-file", false);
-    if (const char* value = std::getenv(kVariable)) {
-        std::string password = value;
-        unsetenv(kVariable);
-        return Checked(std::move(password), kVariable, false);
-    }
+    if (std::getenv(kVariable)) return FromVariable();
     if (isatty(STDIN_FILENO) == 1) return Checked(Prompt(prompt), "the password typed", false);
     throw InputError("no password: give --password-file FILE, set " + std::string(kVariable) +
                      ", or run on a terminal");
+}
+
+std::string PasswordSource::FromVariable() {
+    char* value = std::getenv(kVariable);
+    std::string password = value;
+    // The bytes of the environment itself, not only its entry.
+    explicit_bzero(value, password.size());
+    unsetenv(kVariable);
+    return Checked(std::move(password), kVariable, false);
+}
+
+void PasswordSource::CheckStrength(const std::string& password, const std::string& current,
+                                   const std::string& option) {
+    const char* weakness = nullptr;
+    if (password == recorder_limits::kFactoryPassword) {
+        weakness = "the recorder's factory password";
+    } else if (password == current) {
+        weakness = "the current password";
+    } else if (OneCharacterRepeated(Utf8Codec::Decode(password))) {
+        weakness = "one character repeated";
+    }
+    if (weakness) {
+        throw InputError(option + ": the new password is " + weakness +
+                         "; choose another, or give --allow-weak-password");
+    }
 }
 
 std::string PasswordSource::FromFile(const std::string& file, const std::string& option, bool exactLength) {
@@ -93,22 +146,35 @@ std::string PasswordSource::Prompt(const std::string& prompt) {
     const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
     struct sigaction savedInt {};
     struct sigaction savedTerm {};
+    struct sigaction savedStop {};
+    struct sigaction savedCont {};
     if (terminal) {
         g_terminalBeforePrompt = saved;
+        g_terminalQuiet = saved;
+        g_terminalQuiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         struct sigaction restore {};
         restore.sa_handler = RestoreEchoAndEnd;
         sigemptyset(&restore.sa_mask);
         sigaction(SIGINT, &restore, &savedInt);
         sigaction(SIGTERM, &restore, &savedTerm);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        struct sigaction stop {};
+        stop.sa_handler = RestoreEchoAndStop;
+        stop.sa_flags = SA_RESTART;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGTSTP, &stop, &savedStop);
+        struct sigaction resume = stop;
+        resume.sa_handler = QuietAgain;
+        sigaction(SIGCONT, &resume, &savedCont);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_terminalQuiet);
     }
     // Asked only once the echo is off: nothing typed after it is shown.
     std::cerr << prompt << std::flush;
     std::string password;
     std::getline(std::cin, password);
     if (terminal) {
+        // The handlers first: none may turn the echo off again once it is back.
+        sigaction(SIGTSTP, &savedStop, nullptr);
+        sigaction(SIGCONT, &savedCont, nullptr);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         sigaction(SIGINT, &savedInt, nullptr);
         sigaction(SIGTERM, &savedTerm, nullptr);

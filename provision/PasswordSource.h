@@ -7,9 +7,10 @@
 #include "session/RecorderLimits.h"
 
 // Where the recorder's password comes from. Never from an argument: the first
-// line of a file, else the environment variable VELMORA_PASSWORD (removed once
-// read, so that nothing started later inherits it), else a prompt without echo
-// when standard input is a terminal.
+// line of a file, else the environment variable VELMORA_PASSWORD (overwritten
+// and removed once read, so that nothing started later inherits it and the
+// process's memory keeps no copy there), else a prompt without echo when
+// standard input is a terminal.
 class PasswordSource {
 public:
     static constexpr size_t kMaxFileBytes = 4096;
@@ -23,8 +24,13 @@ public:
     // named directly, that the group and others can neither read nor write.
     // Messages name the option, and the file only when it is there; never its text.
     static std::string FromFile(const std::string& file, const std::string& option, bool exactLength);
+    // Throws InputError, naming option, when the new password is the factory
+    // one, the current one, or one character repeated.
+    static void CheckStrength(const std::string& password, const std::string& current,
+                              const std::string& option);
 
 private:
+    static std::string FromVariable();
     static std::string Prompt(const std::string& prompt);
     static InputError FileFault(PrivateFile::Fault fault, const std::string& file, const std::string& option);
     static std::string Checked(std::string password, const std::string& source, bool exactLength);

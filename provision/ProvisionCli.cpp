@@ -22,6 +22,7 @@
 #include "provision/AuditLog.h"
 #include "provision/CheckCommand.h"
 #include "provision/Clock.h"
+#include "provision/ClockText.h"
 #include "provision/Console.h"
 #include "provision/ExportTarget.h"
 #include "provision/ExportedProfile.h"
@@ -39,6 +40,7 @@
 #include "provision/StrayArguments.h"
 #include "provision/TerminalText.h"
 #include "provision/VerifyCommand.h"
+#include "provision/ZoneChanges.h"
 #include "session/CallTrace.h"
 #include "session/Session.h"
 
@@ -63,11 +65,12 @@ constexpr char kPasswordPrompt[] = "Recorder password: ";
 // More recorders than a station sees in years: a bound that only catches typos.
 constexpr unsigned kMaxCount = 1000000;
 
-std::string Stamp(const CalendarTime& t) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return text;
+// "on time (UTC+1)", "1 h 2 s behind (UTC+1)", "2026-02-30 10:00:00, not a valid time".
+std::string ClockState(const Snapshot& snapshot) {
+    const Clock::Comparison clock = Clock::CompareInOwnZone(snapshot);
+    if (!clock.difference) return clocktext::Stamp(snapshot.clock) + ", not a valid time";
+    return clocktext::Stamp(snapshot.clock) + ", " + clocktext::Error(*clock.difference) + " (" +
+           clock.reference + ")";
 }
 
 // Before any recorder call: a log that cannot take records would otherwise be
@@ -129,6 +132,8 @@ int ProvisionCli::Main(int argc, char** argv) {
                    "the recorder's password: the first line of a file of your own (chmod 600)");
     app.add_option("--new-password-file", o.newPasswordFile,
                    "change the password to the first line of a file of your own (chmod 600)");
+    app.add_flag("--allow-weak-password", o.allowWeakPassword,
+                 "take a new password that is the factory one, the current one or one character repeated");
     app.add_option("--audit", o.audit, "audit log (default $XDG_STATE_HOME/velmora/audit.jsonl)");
     app.add_option(
         "--trace", o.trace,
@@ -229,6 +234,8 @@ void ProvisionCli::LoadInputs(ApplyRequest& request) {
             PasswordSource::FromFile(m_options.newPasswordFile, "--new-password-file", true);
     }
     request.password = PasswordSource::Obtain(m_options.passwordFile, kPasswordPrompt);
+    if (request.newPassword && !m_options.allowWeakPassword)
+        PasswordSource::CheckStrength(*request.newPassword, request.password, "--new-password-file");
     request.profile = m_profile.get();
     request.assignNext = m_options.assignNext;
     request.dryRun = m_options.dryRun;
@@ -296,13 +303,11 @@ ExitStatus ProvisionCli::Show() {
 }
 
 void ProvisionCli::PrintSnapshot(const Snapshot& snapshot) const {
-    const long long difference = Clock::Difference(snapshot.clock, snapshot.clockReadAt);
     using terminaltext::Escaped;
     m_out << "Device number:  " << Escaped(snapshot.deviceNumber)
           << "\nOfficer number: " << Escaped(snapshot.officerNumber)
-          << "\nFirmware:       " << Escaped(snapshot.firmware) << "\nClock:          recorder "
-          << Stamp(snapshot.clock) << ", PC " << Stamp(Clock::LocalTime(snapshot.clockReadAt))
-          << ", difference " << difference << " s\n";
+          << "\nFirmware:       " << Escaped(snapshot.firmware)
+          << "\nClock:          " << ClockState(snapshot) << '\n';
     for (const param::Param& param : param::kParams) {
         const size_t index = static_cast<size_t>(&param - param::kParams.data());
         if (!param.get || index == param::kTimezoneIndex) continue;
@@ -315,9 +320,8 @@ void ProvisionCli::PrintSnapshot(const Snapshot& snapshot) const {
             m_out << value << (text.empty() ? "" : " (" + Escaped(text) + ")") << '\n';
         }
     }
-    const auto hours = ExportedProfile::ZoneHours(snapshot);
-    m_out << "Time zone:      "
-          << (hours ? "UTC" + std::string(*hours < 0 ? "" : "+") + std::to_string(*hours) : "unknown")
+    const auto hours = Clock::RecorderZoneHours(snapshot);
+    m_out << "Time zone:      " << (hours ? clocktext::Offset(*hours * Clock::kSecondsPerHour) : "unknown")
           << '\n';
 }
 
@@ -331,15 +335,18 @@ void ProvisionCli::PrintSnapshotJson(const Snapshot& snapshot) const {
         const std::string text = m_texts.Text(param.row, static_cast<int>(value));
         if (!text.empty()) parameters[param.name]["text"] = text;
     }
-    const auto hours = ExportedProfile::ZoneHours(snapshot);
+    const auto hours = Clock::RecorderZoneHours(snapshot);
+    const Clock::Comparison clock = Clock::CompareInOwnZone(snapshot);
     const nlohmann::json object = {
         {"device_number", snapshot.deviceNumber},
         {"officer_number", snapshot.officerNumber},
         {"firmware", snapshot.firmware},
         {"clock",
-         {{"recorder", Stamp(snapshot.clock)},
-          {"pc", Stamp(Clock::LocalTime(snapshot.clockReadAt))},
-          {"difference_s", Clock::Difference(snapshot.clock, snapshot.clockReadAt)}}},
+         {{"recorder", clocktext::Stamp(snapshot.clock)},
+          {"pc", clocktext::Stamp(Clock::LocalTime(snapshot.clockReadAt))},
+          {"valid", clock.difference.has_value()},
+          {"reference", clock.reference},
+          {"difference_s", clock.difference ? nlohmann::json(*clock.difference) : nlohmann::json(nullptr)}}},
         {"parameters", parameters},
         {"time_zone", hours ? nlohmann::json(*hours) : nlohmann::json(nullptr)},
     };
@@ -390,6 +397,8 @@ void ProvisionCli::OpenStore(ApplyRequest& request, const AuditLog& audit, Conso
                      RunObserver::Tone::Warning);
         request.journal = false;
     }
+    if (const auto change = ZoneChanges::Coming(*m_profile, time(nullptr)))
+        console.Line(*change, Console::Tone::Warning);
     if (m_roster) StoreCommands::Import(*m_store, *m_roster, m_out);
     request.store = m_store.get();
     request.useRoster = m_roster != nullptr;

@@ -44,6 +44,7 @@ private:
         bool operatorGiven = false;
         std::string lang;
         bool journal = false;
+        bool allowWeakPassword = false;
         bool requireSyncedClock = false;
         bool json = false;
         std::string profile;
@@ -66,7 +67,8 @@ private:
     ExitStatus RosterImport();
     ExitStatus RosterList();
     // The store a run uses, with the roster merged into it; says where the
-    // store and the audit log are, and warns once of --journal without a journal.
+    // store and the audit log are, warns once of --journal without a journal,
+    // and warns of a coming change of the zone's offset.
     void OpenStore(ApplyRequest& request, const AuditLog& audit, Console& console);
 
     // The item texts of the language file --lang names, else of the first one found.

@@ -5,22 +5,17 @@
 
 #include "device/ParamTable.h"
 #include "provision/Clock.h"
+#include "provision/ClockText.h"
 #include "provision/ItemTexts.h"
 #include "provision/Profile.h"
 #include "provision/QuotedText.h"
 #include "provision/Roster.h"
+#include "provision/ZoneChanges.h"
 #include "session/Session.h"
 
 namespace {
 
-std::string Offset(int hours) { return "UTC" + std::string(hours < 0 ? "" : "+") + std::to_string(hours); }
-
-// The recorder's zone in hours; empty when its value is out of range or was not read.
-std::optional<int> RecorderZoneHours(const Snapshot& snapshot) {
-    const auto& wire = snapshot.values[param::kTimezoneIndex];
-    if (!wire || *wire > static_cast<uint32_t>(param::kTimezoneMax)) return std::nullopt;
-    return static_cast<int>(*wire) - param::kTimezoneOffset;
-}
+std::string Offset(int hours) { return clocktext::Offset(hours * Clock::kSecondsPerHour); }
 
 }  // namespace
 
@@ -74,22 +69,25 @@ std::optional<std::string> VerifyCommand::ZoneDifference(const Snapshot& snapsho
     if (!profile.HasTimeZone()) return std::nullopt;
     const auto wanted = profile.ZoneHours(now);
     if (!wanted) return "the profile's time zone has no whole-hour offset now";
-    const auto held = RecorderZoneHours(snapshot);
+    const auto held = Clock::RecorderZoneHours(snapshot);
     if (held == wanted) return std::nullopt;
+    if (const auto missed = held ? ZoneChanges::Missed(profile, *held, now) : std::nullopt)
+        return "time zone is " + Offset(*held) + ", " + *missed;
     return "time zone is " + (held ? Offset(*held) : std::string("unknown")) + ", not " + Offset(*wanted);
 }
 
 // Only a profile that sets the clock says what the recorder's clock should show.
+// It is read in the recorder's own zone when it holds one: a zone that differs
+// is told on its own.
 std::optional<std::string> VerifyCommand::ClockDifference(const Snapshot& snapshot, const Profile& profile,
                                                           time_t now) {
     if (!profile.SetsClock()) return std::nullopt;
-    const auto hours = profile.HasTimeZone() ? profile.ZoneHours(now) : std::nullopt;
-    const CalendarTime reference =
-        hours ? Clock::ZoneTime(snapshot.clockReadAt, *hours) : Clock::LocalTime(snapshot.clockReadAt);
-    const long long difference = Clock::Difference(snapshot.clock, reference);
-    if (std::llabs(difference) <= kClockToleranceSeconds) return std::nullopt;
-    return "clock is " + std::string(difference > 0 ? "+" : "") + std::to_string(difference) + " s from " +
-           (hours ? Offset(*hours) : std::string("the PC's"));
+    const auto own = Clock::RecorderZoneHours(snapshot);
+    const auto hours = profile.HasTimeZone() ? (own ? own : profile.ZoneHours(now)) : std::nullopt;
+    const Clock::Comparison clock = Clock::Compare(snapshot, hours);
+    if (!clock.difference) return "clock is " + clocktext::Stamp(snapshot.clock) + ", not a valid time";
+    if (std::llabs(*clock.difference) <= kClockToleranceSeconds) return std::nullopt;
+    return "clock is " + clocktext::Error(*clock.difference) + " (" + clock.reference + ")";
 }
 
 std::optional<std::string> VerifyCommand::RowDifference(const Snapshot& snapshot, const Roster& roster) {

@@ -8,12 +8,13 @@
 
 #include "device/ParamRanges.h"
 #include "recorder/WallClock.h"
+#include "session/RecorderLimits.h"
 
 // The recorder's memory as kept in its state file, plus the test controls
 // (faults and delays) that every process using the recorder must see.
 class RecorderState {
 public:
-    static constexpr const char* kDefaultPassword = "000000";
+    static constexpr const char* kDefaultPassword = recorder_limits::kFactoryPassword;
     static constexpr const char* kDefaultIdText = "VR001-000001";
     static constexpr const char* kDefaultFirmware = "VR-1.0.1 2024-05-17";
     // A fault or ignore count that never runs out.

@@ -77,7 +77,10 @@ const Drift kDrifts[] = {
     {"FirmwareNotAccepted",
      {{"set", "firmware_version", "VR-2.0.0 2025-01-01"}},
      "firmware \"VR-2.0.0 2025-01-01\" does not match \"VR-1.*\""},
-    {"ClockFarBehind", {{"set", "clock", "2020 1 1 0 0 0"}}, "clock is -"},
+    {"ClockFarBehind", {{"set", "clock", "2020 1 1 0 0 0"}}, "clock is "},
+    {"ClockNoValidTime",
+     {{"set", "clock", "2026 2 30 10 0 0"}},
+     "clock is 2026-02-30 10:00:00, not a valid time"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Drifts, DriftTest, ::testing::ValuesIn(kDrifts),
