@@ -157,6 +157,25 @@ void BM_MoreSettings_Open(benchmark::State& state) {
 }
 BENCHMARK(BM_MoreSettings_Open)->Unit(benchmark::kMicrosecond);
 
+// "Setting" pressed once on a fresh chain: the first opening, which builds the
+// advanced window's widgets. Making and taking down the chain is outside the time.
+void BM_MoreSettings_FirstOpen(benchmark::State& state) {
+    BenchWorkspace workspace;
+    PromptAnswerer prompts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chain = std::make_unique<LoggedIn>();
+        if (!chain->Ok()) return state.SkipWithError("login failed");
+        state.ResumeTiming();
+        Press(chain->Normal(), kSetting);
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
+    }
+    if (prompts.Answered() != 0) state.SkipWithError("the opening showed prompts");
+}
+BENCHMARK(BM_MoreSettings_FirstOpen)->Unit(benchmark::kMicrosecond)->Iterations(100);
+
 // The recorder opened and logged in to, as after the login window.
 bool OpenAndLogIn() { return Open_Device() && Login("000000", 6); }
 
