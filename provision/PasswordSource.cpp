@@ -77,17 +77,16 @@ std::string PasswordSource::FromVariable() {
     return Checked(std::move(password), kVariable, false);
 }
 
+const char* PasswordSource::Weakness(const std::string& password, const std::string& current) {
+    if (password == recorder_limits::kFactoryPassword) return "the recorder's factory password";
+    if (password == current) return "the current password";
+    if (OneCharacterRepeated(Utf8Codec::Decode(password))) return "one character repeated";
+    return nullptr;
+}
+
 void PasswordSource::CheckStrength(const std::string& password, const std::string& current,
                                    const std::string& option) {
-    const char* weakness = nullptr;
-    if (password == recorder_limits::kFactoryPassword) {
-        weakness = "the recorder's factory password";
-    } else if (password == current) {
-        weakness = "the current password";
-    } else if (OneCharacterRepeated(Utf8Codec::Decode(password))) {
-        weakness = "one character repeated";
-    }
-    if (weakness) {
+    if (const char* weakness = Weakness(password, current)) {
         throw InputError(option + ": the new password is " + weakness +
                          "; choose another, or give --allow-weak-password");
     }

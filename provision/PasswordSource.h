@@ -24,6 +24,9 @@ public:
     // named directly, that the group and others can neither read nor write.
     // Messages name the option, and the file only when it is there; never its text.
     static std::string FromFile(const std::string& file, const std::string& option, bool exactLength);
+    // Why a new password is weak (the factory one, the current one, one
+    // character repeated), in words; null when it is not.
+    static const char* Weakness(const std::string& password, const std::string& current);
     // Throws InputError, naming option, when the new password is the factory
     // one, the current one, or one character repeated.
     static void CheckStrength(const std::string& password, const std::string& current,

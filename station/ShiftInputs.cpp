@@ -12,6 +12,7 @@
 #include "lang/Utf8Codec.h"
 #include "provision/InputError.h"
 #include "provision/OperatorName.h"
+#include "provision/PasswordSource.h"
 #include "provision/StoreCommands.h"
 #include "session/CallTrace.h"
 #include "station/StoreChoice.h"
@@ -173,7 +174,8 @@ void ShiftInputs::StartTrace(std::vector<std::string>& faults) {
         faults.push_back(std::string(CallTrace::kFileVariable) + ": " + problem);
 }
 
-// As velmora-provision takes them: 1 to 6 characters, a new one exactly 6.
+// As velmora-provision takes them: 1 to 6 characters, a new one exactly 6
+// and not weak.
 void ShiftInputs::CheckPasswords(const ShiftSettings& settings, std::vector<std::string>& faults) {
     const std::string& password = settings.password;
     if (!Utf8Codec::IsValid(password) || Characters(password) < 1 ||
@@ -186,6 +188,8 @@ void ShiftInputs::CheckPasswords(const ShiftSettings& settings, std::vector<std:
     if (newPassword.empty()) return;
     if (!Utf8Codec::IsValid(newPassword) || Characters(newPassword) != kMaxPasswordLength) {
         faults.push_back("The new password must be 6 characters.");
+    } else if (const char* weakness = PasswordSource::Weakness(newPassword, password)) {
+        faults.push_back(std::string("The new password is ") + weakness + ": choose another.");
     } else {
         m_request.newPassword = newPassword;
     }
