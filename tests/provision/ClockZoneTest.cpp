@@ -6,6 +6,7 @@
 
 #include "tests/provision/ProvisionFixture.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace {
 
@@ -27,20 +28,15 @@ class ClockZoneTest : public ProvisionFixture, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         ProvisionFixture::SetUp();
-        if (const char* zone = std::getenv("TZ")) m_savedZone = zone;
-        setenv("TZ", GetParam().pcZone, 1);
+        m_zone.emplace(GetParam().pcZone);
     }
     void TearDown() override {
-        if (m_savedZone) {
-            setenv("TZ", m_savedZone->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
+        m_zone.reset();
         ProvisionFixture::TearDown();
     }
 
 private:
-    std::optional<std::string> m_savedZone;
+    std::optional<ScopedTimeZone> m_zone;
 };
 
 TEST_P(ClockZoneTest, ClockShowsTheTimeOfTheZoneItIsGiven) {

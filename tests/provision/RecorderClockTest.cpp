@@ -11,6 +11,7 @@
 
 #include "tests/provision/ProvisionFixture.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace {
 
@@ -26,15 +27,10 @@ class RecorderClockTest : public ProvisionFixture {
 protected:
     void SetUp() override {
         ProvisionFixture::SetUp();
-        if (const char* zone = std::getenv("TZ")) m_savedZone = zone;
-        setenv("TZ", "UTC", 1);
+        m_zone.emplace("UTC");
     }
     void TearDown() override {
-        if (m_savedZone) {
-            setenv("TZ", m_savedZone->c_str(), 1);
-        } else {
-            unsetenv("TZ");
-        }
+        m_zone.reset();
         ProvisionFixture::TearDown();
     }
     // velmora-provision with the PC's clock at fakeNow ("@seconds since 1970").
@@ -53,7 +49,7 @@ protected:
     static bool HasFakeTime() { return access("/usr/bin/faketime", X_OK) == 0; }
 
 private:
-    std::optional<std::string> m_savedZone;
+    std::optional<ScopedTimeZone> m_zone;
 };
 
 struct ShowCase {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+// The test process's TZ set for as long as it lives, then given back as it
+// was (or removed when it was not set), so that programs the test starts
+// inherit the zone the test names.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) {
+        if (const char* before = std::getenv("TZ")) m_before = before;
+        setenv("TZ", zone, 1);
+    }
+    ~ScopedTimeZone() {
+        if (m_before) {
+            setenv("TZ", m_before->c_str(), 1);
+        } else {
+            unsetenv("TZ");
+        }
+    }
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> m_before;
+};
