@@ -26,6 +26,7 @@
 #include "provision/Console.h"
 #include "provision/ExportTarget.h"
 #include "provision/ExportedProfile.h"
+#include "provision/HelpFormatter.h"
 #include "provision/InputError.h"
 #include "provision/Interruption.h"
 #include "provision/LanguageFileSearch.h"
@@ -122,6 +123,7 @@ ProvisionCli::~ProvisionCli() = default;
 int ProvisionCli::Main(int argc, char** argv) {
     CLI::App app{"Sets up recorder after recorder from a profile, verified, with an audit trail.",
                  "velmora-provision"};
+    app.formatter(std::make_shared<HelpFormatter>());
     app.footer(kExitStatuses);
     app.set_version_flag("--version", std::string("velmora-provision ") + VELMORA_VERSION);
     app.require_subcommand(1);

@@ -2,11 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ostream>
 #include <stdexcept>
 
 #include "provision/InputError.h"
 #include "provision/Roster.h"
+#include "provision/TerminalText.h"
 #include "store/StoreSchema.h"
 
 namespace {
@@ -26,21 +28,6 @@ const Column kColumns[] = {
     {"station", [](const RosterEntry& row) { return row.station; }},
     {"operator", [](const RosterEntry& row) { return row.operatorName; }},
 };
-
-// Text from the store that a terminal would act on is shown escaped.
-std::string Shown(const std::string& text) {
-    std::string shown;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", static_cast<unsigned char>(c));
-            shown += escaped;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
 
 nlohmann::json RowJson(const RosterEntry& row) {
     nlohmann::json columns = nlohmann::json::object();
@@ -81,9 +68,9 @@ ExitStatus StoreCommands::Init(const std::string& option, const std::string& sta
     }
     const std::string where = store->Location().Describe();
     if (found == StoreSchema::kVersion) {
-        out << "The store " << Shown(where) << " is ready (version " << found << ").\n";
+        out << "The store " << terminaltext::Escaped(where) << " is ready (version " << found << ").\n";
     } else {
-        out << "The store " << Shown(where) << " is made ready: version " << found << " -> "
+        out << "The store " << terminaltext::Escaped(where) << " is made ready: version " << found << " -> "
             << StoreSchema::kVersion << ".\n";
     }
     if (!stationRole.empty()) out << "The role " << stationRole << " may claim rows and add records.\n";
@@ -109,8 +96,8 @@ Store::ImportCounts StoreCommands::Merge(Store& store, const Roster& roster) {
 
 void StoreCommands::Import(Store& store, const Roster& roster, std::ostream& out) {
     const Store::ImportCounts counts = Merge(store, roster);
-    out << "Roster " << Shown(roster.Path()) << ": " << counts.added << " rows added, " << counts.updated
-        << " updated, " << counts.kept << " already given out kept as they are.\n";
+    out << "Roster " << terminaltext::Escaped(roster.Path()) << ": " << counts.added << " rows added, "
+        << counts.updated << " updated, " << counts.kept << " already given out kept as they are.\n";
 }
 
 void StoreCommands::List(Store& store, bool json, std::ostream& out) {
@@ -121,22 +108,29 @@ void StoreCommands::List(Store& store, bool json, std::ostream& out) {
         out << list.dump(2) << '\n';
         return;
     }
+    if (rows.empty()) {
+        out << "The store " << terminaltext::Escaped(store.Location().Describe())
+            << " has no roster rows yet; load a roster with: velmora-provision roster import FILE\n";
+        return;
+    }
     std::vector<size_t> widths;
     for (const Column& column : kColumns) {
         size_t width = std::string(column.heading).size();
-        for (const RosterEntry& row : rows) width = std::max(width, Shown(column.value(row)).size());
+        for (const RosterEntry& row : rows)
+            width = std::max(width, terminaltext::Columns(terminaltext::Escaped(column.value(row))));
         widths.push_back(width);
     }
     const auto line = [&](auto cell) {
         std::string text;
         for (size_t index = 0; index < std::size(kColumns); ++index) {
             const std::string value = cell(kColumns[index]);
-            text +=
-                value +
-                (index + 1 < std::size(kColumns) ? std::string(widths[index] - value.size() + 2, ' ') : "");
+            text += value + (index + 1 < std::size(kColumns)
+                                 ? std::string(widths[index] - terminaltext::Columns(value) + 2, ' ')
+                                 : "");
         }
         out << text << '\n';
     };
     line([](const Column& column) { return std::string(column.heading); });
-    for (const RosterEntry& row : rows) line([&](const Column& column) { return Shown(column.value(row)); });
+    for (const RosterEntry& row : rows)
+        line([&](const Column& column) { return terminaltext::Escaped(column.value(row)); });
 }

@@ -88,4 +88,10 @@ std::string Escaped(std::string_view text) {
     return shown;
 }
 
+size_t Columns(std::string_view text) {
+    size_t columns = 0;
+    for (const char c : text) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return columns;
+}
+
 }  // namespace terminaltext

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,5 +13,8 @@
 namespace terminaltext {
 
 std::string Escaped(std::string_view text);
+
+// The columns a UTF-8 text takes in a table or help line: one per character.
+size_t Columns(std::string_view text);
 
 }  // namespace terminaltext

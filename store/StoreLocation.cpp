@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -64,7 +65,8 @@ StoreLocation StoreLocation::Parse(const std::string& text) {
         const std::string path = text.substr(kSqlitePrefix.size());
         if (path.empty() || path.back() == '/')
             throw std::invalid_argument("--store: sqlite: must name a file");
-        return StoreLocation(Kind::Sqlite, path);
+        // Made whole now, so that every message and record names the folder itself, never ".".
+        return StoreLocation(Kind::Sqlite, std::filesystem::absolute(path).lexically_normal().string());
     }
     for (const std::string_view prefix : kUriPrefixes) {
         if (text.starts_with(prefix)) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "provision/AuditJournal.h"
+#include "provision/TerminalText.h"
 #include "tests/provision/ProvisionFixture.h"
 #include "tests/support/CaseName.h"
 
@@ -425,5 +426,26 @@ INSTANTIATE_TEST_SUITE_P(Commands, HelpText,
                          ::testing::Values(HelpCase{"Program", {"--help"}},
                                            HelpCase{"Station", {"station", "--help"}}),
                          ::testing::PrintToStringParamName());
+
+TEST_F(StationTest, NoHelpLineIsWiderThanATerminal) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"show", "--help"},
+                                               {"export", "--help"},
+                                               {"apply", "--help"},
+                                               {"station", "--help"},
+                                               {"check", "--help"},
+                                               {"verify", "--help"},
+                                               {"report", "--help"},
+                                               {"store", "init", "--help"},
+                                               {"roster", "import", "--help"},
+                                               {"roster", "list", "--help"}}) {
+        const Run run = Program(args);
+        EXPECT_EQ(run.status, 0) << args.front() << ": " << run.err;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(terminaltext::Columns(line), 80U) << args.front() << ": " << line;
+    }
+}
 
 }  // namespace

@@ -106,6 +106,21 @@ TEST_F(StoreFileCheck, CreatesPrivateFoldersAndFile) {
     EXPECT_EQ(info.st_mode & 07777, 0600U);
 }
 
+TEST_F(StoreFileCheck, ARelativePathIsNamedByItsWholeFolder) {
+    ASSERT_EQ(mkdir((m_root + "/shared").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((m_root + "/shared").c_str(), 0777), 0);
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(m_root + "/shared");
+    const std::string here = std::filesystem::current_path().string();
+    const StoreLocation location = StoreLocation::Parse("sqlite:./station.db");
+    const std::string refusal = Refusal("station.db");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(location.Target(), here + "/station.db");
+    EXPECT_EQ(location.Describe(), "sqlite:" + here + "/station.db");
+    EXPECT_NE(refusal.find(here + ": the store's folder is writable by others"), std::string::npos)
+        << refusal;
+}
+
 TEST_F(StoreFileCheck, RefusesWhatOthersCouldChangeOrPlant) {
     ASSERT_EQ(mkdir((m_root + "/shared").c_str(), 0777), 0);
     ASSERT_EQ(chmod((m_root + "/shared").c_str(), 0777), 0);
