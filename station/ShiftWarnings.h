@@ -11,13 +11,9 @@ class Profile;
 // nothing synchronises, a summer-time change coming soon, roster rows running out.
 class ShiftWarnings {
 public:
-    static constexpr time_t kZoneChangeHorizon = 14 * 24 * 60 * 60;
     static constexpr size_t kFewRowsLeft = 5;
 
     // rowsLeft: empty without a roster.
     static std::vector<std::string> List(const Profile& profile, bool pcSynchronised,
                                          std::optional<size_t> rowsLeft, time_t now);
-
-private:
-    static std::optional<std::string> ZoneChange(const Profile& profile, time_t now);
 };

@@ -9,6 +9,7 @@
 #include "provision/Profile.h"
 #include "provision/ZoneChanges.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace {
 
@@ -128,6 +129,37 @@ INSTANTIATE_TEST_SUITE_P(
         ComingCase{"NoChangeInWinter", "\"Europe/Berlin\"", k10January2027, std::nullopt},
         ComingCase{"ZoneWithoutSummerTime", "\"Asia/Tokyo\"", k20March2027, std::nullopt},
         ComingCase{"WholeHoursNeverMove", "1", k20March2027, std::nullopt}),
+    ::testing::PrintToStringParamName());
+
+struct PcZoneCase {
+    const char* name;
+    const char* pcZone;
+    time_t now;
+    std::optional<std::string> warning;
+};
+
+class PcZoneChangeComingTest : public ::testing::TestWithParam<PcZoneCase> {};
+
+// A profile without a zone sets recorders to the PC's own time.
+TEST_P(PcZoneChangeComingTest, IsToldForAProfileWithoutAZone) {
+    const ScopedTimeZone pc(GetParam().pcZone);
+    const Profile profile = Profile::Parse("[clock]\nset = true\n", "p.toml", ItemTexts(), GetParam().now);
+    EXPECT_EQ(ZoneChanges::Coming(profile, GetParam().now), GetParam().warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, PcZoneChangeComingTest,
+    ::testing::Values(
+        PcZoneCase{
+            "SummerTimeInEightDays", "Europe/Berlin", k20March2027,
+            "The PC's time zone moves to UTC+2 on 2027-03-28; recorders set now will be an hour behind "
+            "then"},
+        PcZoneCase{
+            "WestOfUtc", "America/New_York", k10January2027 + 50 * 24 * 3600,
+            "The PC's time zone moves to UTC-4 on 2027-03-14; recorders set now will be an hour behind "
+            "then"},
+        PcZoneCase{"NoChangeInWinter", "Europe/Berlin", k10January2027, std::nullopt},
+        PcZoneCase{"Utc", "Etc/UTC", k20March2027, std::nullopt}),
     ::testing::PrintToStringParamName());
 
 struct MissedCase {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "station/StepTracker.h"
 #include "station/UnitAdvice.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace {
 
@@ -142,8 +142,7 @@ const WarningCase kWarningCases[] = {
      true,
      std::nullopt,
      kBeforeSummerTime,
-     {"The profile's time zone moves from UTC+1 to UTC+2 within 14 days: recorders set now will be 1 hour off "
-      "then."}},
+     {"Europe/Berlin moves to UTC+2 on 2027-03-28; recorders set now will be an hour behind then."}},
     {"FixedZoneNeverMoves", "[clock]\ntime_zone = 1\n", true, std::nullopt, kBeforeSummerTime, {}},
     {"FewRowsLeft", "", true, 5, kWinter, {"Only 5 roster rows are left."}},
     {"NoRowsLeft", "", true, 0, kWinter, {"No roster rows are left: load a roster with more rows."}},
@@ -152,14 +151,7 @@ const WarningCase kWarningCases[] = {
 class ShiftWarningsTest : public ::testing::TestWithParam<WarningCase> {
 protected:
     // The PC's own zone, for a profile without one.
-    void SetUp() override {
-        setenv("TZ", "Etc/UTC", 1);
-        tzset();
-    }
-    void TearDown() override {
-        unsetenv("TZ");
-        tzset();
-    }
+    const ScopedTimeZone m_pcZone{"Etc/UTC"};
 };
 
 TEST_P(ShiftWarningsTest, ListsWhatMatters) {
@@ -172,14 +164,13 @@ INSTANTIATE_TEST_SUITE_P(Shifts, ShiftWarningsTest, ::testing::ValuesIn(kWarning
                          ::testing::PrintToStringParamName());
 
 TEST(ShiftWarningsTest, ThePcsOwnZoneWhenTheProfileHasNone) {
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
+    const ScopedTimeZone pcZone("Europe/Berlin");
     const Profile profile = Profile::Parse("", "p.toml", ItemTexts(), kBeforeSummerTime);
     const auto warnings = ShiftWarnings::List(profile, true, std::nullopt, kBeforeSummerTime);
-    unsetenv("TZ");
-    tzset();
     ASSERT_EQ(warnings.size(), 1U);
-    EXPECT_EQ(warnings[0].rfind("The PC's time zone moves from UTC+1 to UTC+2", 0), 0U) << warnings[0];
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{"The PC's time zone moves to UTC+2 on 2027-03-28; recorders set "
+                                       "now will be an hour behind then."});
 }
 
 struct TextCase {
