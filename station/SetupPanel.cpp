@@ -10,9 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <memory>
+#include <utility>
 
 #include "provision/OperatorName.h"
 #include "provision/StoreCommands.h"
+#include "station/BackgroundCall.h"
 #include "station/DisplayText.h"
 #include "station/LargeType.h"
 #include "station/StoreChoice.h"
@@ -51,7 +54,9 @@ SetupPanel::SetupPanel(std::vector<std::string> languageFiles, StartHandler onSt
       m_findings(new QListWidget(this)),
       m_check(new QPushButton(QStringLiteral("&Check"), this)),
       m_start(new QPushButton(QStringLiteral("&Start the shift"), this)),
-      m_findingsTitle(new QLabel(this)) {
+      m_findingsTitle(new QLabel(this)),
+      m_counting(new BackgroundCall(this)),
+      m_loading(new BackgroundCall(this)) {
     auto* title = new QLabel(QStringLiteral("Set up the shift"), this);
     LargeType::Apply(*title, LargeType::kReason, true);
     auto* form = new QFormLayout;
@@ -137,17 +142,32 @@ std::optional<std::string> SetupPanel::StoreUri() const {
 // Counted on a connection of its own: the shift's is opened when it starts.
 void SetupPanel::ShowStoreRows() {
     const std::optional<std::string> uri = StoreUri();
-    if (uri && !StoreChoice::IsServerUri(*uri)) {
-        m_storeRows->setText(QStringLiteral("(enter the server's URI)"));
+    const bool uriMissing = uri && !StoreChoice::IsServerUri(*uri);
+    m_storeRows->setText(uriMissing ? QStringLiteral("(enter the server's URI)")
+                                    : QStringLiteral("(counting the store's rows…)"));
+    if (m_counting->Busy()) {
+        // The count at hand is of the store chosen before: asked again when it ends.
+        m_countAgain = true;
         return;
     }
-    try {
-        const std::unique_ptr<Store> store = StoreCommands::Open(uri.value_or(""));
-        m_storeRows->setText(QString::fromStdString(StoreRoster(store->Rows()).Describe()));
-    } catch (const std::exception& error) {
-        m_storeRows->setText(QStringLiteral("(") + DisplayText::Of(StoreChoice::Reason(error.what())) +
-                             QStringLiteral(")"));
-    }
+    if (uriMissing) return;
+    m_counting->Run([this, option = uri.value_or("")]() -> BackgroundCall::Finish {
+        QString counted;
+        try {
+            const std::unique_ptr<Store> store = StoreCommands::Open(option);
+            counted = QString::fromStdString(StoreRoster(store->Rows()).Describe());
+        } catch (const std::exception& error) {
+            counted = QStringLiteral("(") + DisplayText::Of(StoreChoice::Reason(error.what())) +
+                      QStringLiteral(")");
+        }
+        return [this, counted] {
+            if (std::exchange(m_countAgain, false)) {
+                ShowStoreRows();
+                return;
+            }
+            m_storeRows->setText(counted);
+        };
+    });
 }
 
 void SetupPanel::showEvent(QShowEvent* event) {
@@ -195,33 +215,39 @@ ShiftSettings SetupPanel::Settings() const {
     return settings;
 }
 
-bool SetupPanel::Check() {
-    std::vector<std::string> faults;
-    ShiftSettings settings = Settings();
-    const auto inputs = ShiftInputs::Load(settings, faults);
-    settings.password.assign(settings.password.size(), '\0');
-    settings.newPassword.assign(settings.newPassword.size(), '\0');
-    if (!inputs) {
-        ListFaults(faults);
-        return false;
-    }
-    ListProfile(*inputs);
-    return true;
+void SetupPanel::Check() { Load(false); }
+
+void SetupPanel::Start() { Load(true); }
+
+bool SetupPanel::Loading() const { return m_loading->Busy(); }
+
+void SetupPanel::Load(bool start) {
+    // A second press meanwhile is not taken; the buttons keep the focus.
+    if (m_loading->Busy()) return;
+    // Held in one place, so that the passwords are overwritten where they are.
+    auto settings = std::make_shared<ShiftSettings>(Settings());
+    m_loading->Run([this, settings, start]() -> BackgroundCall::Finish {
+        auto faults = std::make_shared<std::vector<std::string>>();
+        // Shared, as a Finish is copied; the inputs go to the shift when it starts.
+        auto inputs = std::make_shared<std::unique_ptr<ShiftInputs>>(ShiftInputs::Load(*settings, *faults));
+        settings->password.assign(settings->password.size(), '\0');
+        settings->newPassword.assign(settings->newPassword.size(), '\0');
+        return [this, inputs, faults, start] { Loaded(std::move(*inputs), *faults, start); };
+    });
+    m_findingsTitle->setText(QStringLiteral("Checking…"));
+    m_findings->clear();
 }
 
-void SetupPanel::Start() {
-    std::vector<std::string> faults;
-    ShiftSettings settings = Settings();
-    auto inputs = ShiftInputs::Load(settings, faults);
-    settings.password.assign(settings.password.size(), '\0');
-    settings.newPassword.assign(settings.newPassword.size(), '\0');
+void SetupPanel::Loaded(std::unique_ptr<ShiftInputs> inputs, const std::vector<std::string>& faults,
+                        bool start) {
     if (!inputs) {
         ListFaults(faults);
         return;
     }
+    ListProfile(*inputs);
+    if (!start) return;
     m_password->clear();
     m_newPassword->clear();
-    ListProfile(*inputs);
     m_onStart(std::move(inputs));
 }
 

@@ -8,6 +8,7 @@
 
 #include "station/ShiftInputs.h"
 
+class BackgroundCall;
 class QCheckBox;
 class QFormLayout;
 class QLabel;
@@ -17,7 +18,9 @@ class QPushButton;
 class QRadioButton;
 
 // The shift's set-up: profile, roster, audit log, operator and password, all
-// checked before any recorder is touched, every fault listed. The password is
+// checked before any recorder is touched, every fault listed. The inputs are
+// loaded and the store asked on threads of their own, so that a slow server or
+// a busy store never holds up the window. The password is
 // taken from its field when the shift starts and the field emptied.
 class SetupPanel : public QWidget {
 public:
@@ -25,10 +28,12 @@ public:
 
     SetupPanel(std::vector<std::string> languageFiles, StartHandler onStart, QWidget* parent = nullptr);
 
-    // Checks the inputs and lists the faults, or the profile's values; true when
-    // there is no fault.
-    bool Check();
+    // Checks the inputs and lists the faults, or the profile's values.
+    void Check();
+    // Checks them and starts the shift when there is no fault.
     void Start();
+    // True while the inputs are being loaded for Check or Start.
+    bool Loading() const;
 
     QLineEdit& ProfileField() { return *m_profile; }
     QLineEdit& RosterField() { return *m_roster; }
@@ -55,6 +60,9 @@ private:
     // The server's URI when one is chosen.
     std::optional<std::string> StoreUri() const;
     void ShowStoreRows();
+    // Loads the inputs off the window thread; then starts the shift when asked.
+    void Load(bool start);
+    void Loaded(std::unique_ptr<ShiftInputs> inputs, const std::vector<std::string>& faults, bool start);
     void AddStoreRosterRow(QFormLayout& form);
     void AddStoreRows(QFormLayout& form);
     void ListFaults(const std::vector<std::string>& faults);
@@ -80,4 +88,8 @@ private:
     QPushButton* m_check;
     QPushButton* m_start;
     QLabel* m_findingsTitle;
+    BackgroundCall* m_counting;
+    BackgroundCall* m_loading;
+    // The store's rows were asked for again while they were being counted.
+    bool m_countAgain = false;
 };

@@ -160,11 +160,10 @@ def main():
     pump()
     check(not unnamed_controls(win), "set-up panel, server chosen: controls without a name: %r"
           % unnamed_controls(win))
+    # The rows are counted on a thread of their own, once the embedded store is chosen again.
     xdotool("key", "alt+m")
-    time.sleep(0.3)
-    pump()
-    check(label_shown(win, "Rows in the store", "3 free rows of 3"),
-          "set-up panel: the store's free rows are not counted after the check")
+    wait_for("the store's free rows counted after the check",
+             lambda: label_shown(win, "Rows in the store", "3 free rows of 3"))
     shot(x_id, shots + "/station-setup.png")
 
     pyatspi.Registry.registerEventListener(listener, NAME_CHANGE)

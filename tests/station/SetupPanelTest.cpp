@@ -1,3 +1,7 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -5,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -132,7 +137,8 @@ TEST_P(SetupPanelTest, ChecksEverythingBeforeAnyRecorderCall) {
     Window().Setup().AssignNextBox().setChecked(c.assignNext);
     Control({"attach"});
     const std::vector<std::string> journal = JournalEntries();
-    Window().Setup().StartButton().click();
+    ASSERT_TRUE(PressStart());
+    ASSERT_TRUE(StoreRowsCounted());
     const bool ready = c.findings.back().startsWith(QStringLiteral("numbers"));
     EXPECT_EQ(Window().ShiftRunning(), ready);
     QListWidget& findings = Window().Setup().Findings();
@@ -215,19 +221,21 @@ protected:
 // the store takes the unit's record with the operator's name.
 TEST_P(StationStoreTest, TheStoresRosterIsCountedAndGivenOut) {
     ChooseStore();
+    ASSERT_TRUE(StoreRowsCounted());
     EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("0 free rows of 0"));
     {
         Store store(Location());
         StoreCommands::Merge(store, Roster::Load(Scratch("r.csv")));
     }
     ChooseStore();
+    ASSERT_TRUE(StoreRowsCounted());
     EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("10 free rows of 10"));
 
     FillSetup();
     Panel().StoreRosterBox().setChecked(true);
     EXPECT_FALSE(Panel().RosterField().isEnabled()) << "the store's roster or a file, not both";
     Panel().AssignNextBox().setChecked(true);
-    Panel().StartButton().click();
+    ASSERT_TRUE(PressStart());
     ASSERT_TRUE(Window().ShiftRunning()) << Panel().Findings().item(0)->text().toStdString();
     ASSERT_TRUE(WaitUntil([&] { return Prompt() == QStringLiteral("Plug in a recorder."); }));
     PlugFresh("VR001-000001");
@@ -238,6 +246,7 @@ TEST_P(StationStoreTest, TheStoresRosterIsCountedAndGivenOut) {
     Window().EndShift();
     ASSERT_TRUE(WaitUntil([&] { return !Window().ShiftRunning(); }));
     Run().EndButton().click();
+    ASSERT_TRUE(StoreRowsCounted());
     EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("9 free rows of 10"));
 
     Store store(Location());
@@ -250,6 +259,70 @@ TEST_P(StationStoreTest, TheStoresRosterIsCountedAndGivenOut) {
 
 INSTANTIATE_TEST_SUITE_P(Stores, StationStoreTest, ::testing::ValuesIn(kStoreCases),
                          ::testing::PrintToStringParamName());
+
+// A server on the loopback that takes connections and never answers, as a
+// hung one does.
+class SilentServer {
+public:
+    SilentServer() : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        auto* generic = reinterpret_cast<sockaddr*>(&address);
+        if (m_socket < 0 || bind(m_socket, generic, length) != 0 || listen(m_socket, 4) != 0 ||
+            getsockname(m_socket, generic, &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() {
+        if (m_socket >= 0) close(m_socket);
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    // 0 when no socket could be opened.
+    int Port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
+// The rows are counted and the inputs loaded on threads of their own: the
+// window answers while the server keeps it waiting, and then lists the fault.
+TEST_F(SetupPanelStore, AServerThatDoesNotAnswerNeverHoldsUpTheWindow) {
+    const SilentServer server;
+    ASSERT_NE(server.Port(), 0) << "no loopback socket";
+    ASSERT_TRUE(StoreRowsCounted());
+    FillSetup();
+    Panel().ServerStoreButton().setChecked(true);
+    Panel().ServerUriField().setText(
+        QStringLiteral("postgresql://127.0.0.1:%1/velmora?user=station&connect_timeout=5")
+            .arg(server.Port()));
+    Q_EMIT Panel().ServerUriField().editingFinished();
+    EXPECT_EQ(Panel().StoreRows().text(), QStringLiteral("(counting the store's rows…)"));
+    Panel().StartButton().click();
+    EXPECT_TRUE(Panel().Loading());
+    Panel().StartButton().click();
+
+    bool answered = false;
+    QTimer::singleShot(0, &Panel(), [&answered] { answered = true; });
+    ASSERT_TRUE(WaitUntil([&answered] { return answered; }));
+    EXPECT_TRUE(Panel().Loading()) << "the window answered only once the server had";
+
+    ASSERT_TRUE(WaitUntil([&] { return !Panel().Loading(); }));
+    EXPECT_FALSE(Window().ShiftRunning());
+    const QList<QListWidgetItem*> store =
+        Panel().Findings().findItems(QStringLiteral("\u2718 Store: "), Qt::MatchStartsWith);
+    ASSERT_EQ(store.size(), 1) << "the second press was not taken while the first was checked";
+    EXPECT_TRUE(store[0]->text().endsWith(QStringLiteral("timeout expired")))
+        << store[0]->text().toStdString();
+    EXPECT_FALSE(store[0]->text().contains(QLatin1Char('\\'))) << "the server's line breaks shown escaped";
+    ASSERT_TRUE(StoreRowsCounted());
+    EXPECT_TRUE(Panel().StoreRows().text().startsWith(QLatin1Char('(')))
+        << Panel().StoreRows().text().toStdString();
+}
 
 TEST_F(SetupPanelStore, TheServerNeedsItsUri) {
     Panel().ServerStoreButton().setChecked(true);

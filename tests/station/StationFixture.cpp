@@ -52,9 +52,19 @@ void StationFixture::FillSetup() {
 
 void StationFixture::StartShift() {
     FillSetup();
-    m_window->Setup().StartButton().click();
+    ASSERT_TRUE(PressStart());
     ASSERT_TRUE(m_window->ShiftRunning()) << "the shift did not start";
     ASSERT_TRUE(WaitUntil([this] { return Prompt() == QStringLiteral("Plug in a recorder."); }));
+}
+
+bool StationFixture::PressStart() {
+    m_window->Setup().StartButton().click();
+    return WaitUntil([this] { return !m_window->Setup().Loading(); });
+}
+
+bool StationFixture::StoreRowsCounted() {
+    return WaitUntil(
+        [this] { return !m_window->Setup().StoreRows().text().startsWith(QStringLiteral("(counting")); });
 }
 
 bool StationFixture::WaitUntil(const std::function<bool()>& done) {

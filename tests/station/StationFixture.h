@@ -28,6 +28,10 @@ protected:
     void FillSetup();
     // Fills the set-up panel and starts the shift.
     void StartShift();
+    // Presses "Start the shift" and waits until the inputs are checked; false after 30 s.
+    bool PressStart();
+    // Waits until the set-up panel has counted the store's rows; false after 30 s.
+    bool StoreRowsCounted();
     // Processes the window's events until done() holds; false after 30 s.
     static bool WaitUntil(const std::function<bool()>& done);
     QString Prompt();

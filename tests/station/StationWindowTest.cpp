@@ -233,7 +233,7 @@ TEST_F(StationWindowTest, TheSupportTraceTakesTheShiftsRecorderCalls) {
 TEST_F(StationWindowTest, ASupportTraceThatCannotBeWrittenIsAFault) {
     setenv(CallTrace::kFileVariable, Scratch("").c_str(), 1);
     FillSetup();
-    Window().Setup().StartButton().click();
+    EXPECT_TRUE(PressStart());
     unsetenv(CallTrace::kFileVariable);
     EXPECT_FALSE(Window().ShiftRunning());
     const QListWidget& findings = Window().Setup().Findings();
