@@ -1,8 +1,5 @@
 #include "provision/ApplyRun.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <ctime>
 #include <map>
 #include <set>
@@ -12,26 +9,14 @@
 #include "provision/ClockText.h"
 #include "provision/Interruption.h"
 #include "provision/ItemTexts.h"
-#include "provision/OperatorName.h"
 #include "provision/Profile.h"
+#include "provision/RecordHeader.h"
 #include "provision/SlowCallNotice.h"
 #include "provision/UnitStates.h"
-#include "store/UtcStamp.h"
 
 namespace {
 
 using Result = Session::Result;
-
-std::string HostName() {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
-    return name;
-}
-
-std::string UserName() {
-    const passwd* entry = getpwuid(geteuid());
-    return entry ? entry->pw_name : std::to_string(geteuid());
-}
 
 // A refused login is a wrong password; any other refusal is the recorder's.
 std::string ResultText(Result result, ExitStatus refusal) {
@@ -51,15 +36,10 @@ bool IsTimezone(size_t index) { return index == param::kTimezoneIndex; }
 ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts,
                    RunObserver& observer, const AuditLog& audit)
     : m_session(session), m_request(request), m_texts(texts), m_observer(observer), m_audit(audit) {
-    m_record = {{"time", UtcStamp::Now()},
-                {"host", HostName()},
-                {"user", UserName()},
-                {"station", request.station.empty() ? HostName() : request.station},
-                {"operator", request.operatorName.empty() ? OperatorName::OfAccount() : request.operatorName},
-                {"program_version", VELMORA_VERSION},
-                {"profile", request.profile->Path()},
-                {"profile_sha256", request.profile->Sha256()},
-                {"steps", nlohmann::json::array()}};
+    m_record = RecordHeader::Begin(request.station, request.operatorName);
+    m_record["profile"] = request.profile->Path();
+    m_record["profile_sha256"] = request.profile->Sha256();
+    m_record["steps"] = nlohmann::json::array();
 }
 
 ExitStatus ApplyRun::Run() {

@@ -35,6 +35,7 @@
 #include "provision/Profile.h"
 #include "provision/ReportCommand.h"
 #include "provision/Roster.h"
+#include "provision/RosterRelease.h"
 #include "provision/SignalWatch.h"
 #include "provision/StationRun.h"
 #include "provision/StoreCommands.h"
@@ -184,6 +185,11 @@ int ProvisionCli::Main(int argc, char** argv) {
         ->required();
     roster->add_subcommand("list", "every row: free, claimed, stored or verified, and by whom")
         ->add_flag("--json", o.json, "print one JSON array");
+    CLI::App* release =
+        roster->add_subcommand("release",
+                               "free a row whose station stopped before the recorder took its numbers");
+    release->add_option("DEVICE", o.rosterRelease, "the row's device number")->required();
+    release->add_flag("--yes", o.yes, "the recorder it was claimed for is checked: free the row");
     for (CLI::App* group : {store, roster}) group->require_subcommand(1)->fallthrough();
     try {
         app.parse(argc, argv);
@@ -214,9 +220,10 @@ int ProvisionCli::RunCommand(const CLI::App& app) {
             return static_cast<int>(m_report->Run(m_options.store, AuditLog(m_options.audit)));
         if (app.got_subcommand("store"))
             return static_cast<int>(StoreCommands::Init(m_options.store, m_options.stationRole, m_out));
-        if (app.got_subcommand("roster")) {
-            return static_cast<int>(app.get_subcommand("roster")->got_subcommand("import") ? RosterImport()
-                                                                                           : RosterList());
+        if (const CLI::App* roster = app.get_subcommand("roster"); roster->parsed()) {
+            if (roster->got_subcommand("import")) return static_cast<int>(RosterImport());
+            if (roster->got_subcommand("release")) return static_cast<int>(RosterReleaseRow());
+            return static_cast<int>(RosterList());
         }
         return static_cast<int>(Apply());
     } catch (const InputError& error) {
@@ -243,8 +250,11 @@ void ProvisionCli::LoadInputs(ApplyRequest& request) {
     request.dryRun = m_options.dryRun;
     request.requireSyncedClock = m_options.requireSyncedClock;
     request.journal = m_options.journal;
-    request.operatorName =
-        m_options.operatorGiven ? OperatorName::Given(m_options.operatorName) : OperatorName::OfAccount();
+    request.operatorName = OperatorForRecords();
+}
+
+std::string ProvisionCli::OperatorForRecords() const {
+    return m_options.operatorGiven ? OperatorName::Given(m_options.operatorName) : OperatorName::OfAccount();
 }
 
 void ProvisionCli::LoadTexts() {
@@ -430,6 +440,18 @@ ExitStatus ProvisionCli::RosterImport() {
 ExitStatus ProvisionCli::RosterList() {
     StoreCommands::List(*StoreCommands::Open(m_options.store), m_options.json, m_out);
     return ExitStatus::Done;
+}
+
+ExitStatus ProvisionCli::RosterReleaseRow() {
+    const AuditLog audit(m_options.audit);
+    CheckAudit(audit);
+    RosterRelease::Request request;
+    request.deviceNumber = m_options.rosterRelease;
+    request.confirmed = m_options.yes;
+    request.station = m_options.station;
+    request.operatorName = OperatorForRecords();
+    request.journal = m_options.journal;
+    return RosterRelease(*StoreCommands::Open(m_options.store), audit, m_out, m_err).Run(request);
 }
 
 ExitStatus ProvisionCli::Station() {

@@ -51,6 +51,8 @@ private:
         std::string exportTo;
         std::string roster;
         std::string rosterImport;
+        std::string rosterRelease;
+        bool yes = false;
         std::string stationRole;
         bool assignNext = false;
         bool dryRun = false;
@@ -66,11 +68,14 @@ private:
     ExitStatus Verify();
     ExitStatus RosterImport();
     ExitStatus RosterList();
+    ExitStatus RosterReleaseRow();
     // The store a run uses, with the roster merged into it; says where the
     // store and the audit log are, warns once of --journal without a journal,
     // and warns of a coming change of the zone's offset.
     void OpenStore(ApplyRequest& request, const AuditLog& audit, Console& console);
 
+    // --operator, checked, else the account's name.
+    std::string OperatorForRecords() const;
     // The item texts of the language file --lang names, else of the first one found.
     void LoadTexts();
     // Loads the language file, the profile, the roster and the passwords:

@@ -81,5 +81,6 @@ std::optional<ReportRecord> AuditRecord::Parse(std::string_view json) {
     out.station = Text(record, "station");
     if (out.station.empty()) out.station = Text(record, "host");
     ReadExtraColumns(record, out);
+    out.rosterEvent = record.contains("event");
     return out;
 }

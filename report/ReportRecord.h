@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-// One provisioning attempt on one recorder, as the shift report needs it.
+// One provisioning attempt on one recorder, as the shift report needs it, or
+// a record of what was done to the roster alone (a claim released).
 struct ReportRecord {
     // A roster column other than the two numbers: its header and its text.
     using Column = std::pair<std::string, std::string>;
@@ -24,4 +25,6 @@ struct ReportRecord {
     std::string operatorName;
     std::string station;
     std::vector<Column> extraColumns;
+    // A record of the roster's ("event": "release"), of no recorder: no unit's attempt.
+    bool rosterEvent = false;
 };

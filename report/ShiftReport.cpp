@@ -21,7 +21,7 @@ ShiftReport::ShiftReport(std::vector<ReportRecord> records, ReportRange range, s
                      [](const ReportRecord& a, const ReportRecord& b) { return a.timeMs < b.timeMs; });
     std::map<std::pair<std::string, std::string>, size_t> unitOf;
     for (ReportRecord& record : records) {
-        if (!m_range.Contains(record.timeMs)) continue;
+        if (record.rosterEvent || !m_range.Contains(record.timeMs)) continue;
         ++m_attemptCount;
         AddExtraHeaders(record);
         const std::pair<std::string, std::string> key{record.deviceNumber, record.officerNumber};

@@ -354,7 +354,7 @@ void Store::MarkStored(const std::string& deviceNumber) {
     transaction.Commit();
 }
 
-void Store::AddRecord(const nlohmann::json& record, RowEnd end) {
+void Store::InsertRecord(const nlohmann::json& record) {
     const std::string time = Text(record, "time");
     const std::string device = Text(record, "device_number_after", "device_number");
     const std::string officer = Text(record, "officer_number_after", "officer_number");
@@ -364,11 +364,16 @@ void Store::AddRecord(const nlohmann::json& record, RowEnd end) {
     const std::string rosterDevice = RosterDevice(record);
     const std::string text = record.dump();
     soci::indicator hasRow = rosterDevice.empty() ? soci::i_null : soci::i_ok;
-    StoreTransaction transaction(*m_session, IsSqlite());
     *m_session << "INSERT INTO records (time, device, officer, outcome, station, operator, roster_device, "
                   "record) VALUES (:time, :device, :officer, :outcome, :station, :operator, :row, :record)",
         soci::use(time), soci::use(device), soci::use(officer), soci::use(outcome), soci::use(station),
         soci::use(operatorName), soci::use(rosterDevice, hasRow), soci::use(text);
+}
+
+void Store::AddRecord(const nlohmann::json& record, RowEnd end) {
+    const std::string rosterDevice = RosterDevice(record);
+    StoreTransaction transaction(*m_session, IsSqlite());
+    InsertRecord(record);
     const char* rowEnd = RowEndStatement(end);
     if (rowEnd && !rosterDevice.empty()) {
         if (end == RowEnd::Release) {
@@ -379,6 +384,18 @@ void Store::AddRecord(const nlohmann::json& record, RowEnd end) {
         }
     }
     transaction.Commit();
+}
+
+bool Store::ReleaseClaim(const std::string& deviceNumber, const nlohmann::json& record) {
+    std::string device;
+    soci::indicator released = soci::i_null;
+    StoreTransaction transaction(*m_session, IsSqlite());
+    *m_session << std::string(RowEndStatement(RowEnd::Release)) + " RETURNING device_number",
+        soci::use(deviceNumber), soci::into(device, released);
+    const bool freed = m_session->got_data() && released == soci::i_ok;
+    if (freed) InsertRecord(record);
+    transaction.Commit();
+    return freed;
 }
 
 std::vector<Store::Record> Store::Records(const std::string& fromTime, const std::string& toTime) {

@@ -83,6 +83,9 @@ public:
     // Adds a record (JSON as the audit log has it) and ends its roster row
     // ("roster"."device_number") as told, in one transaction.
     void AddRecord(const nlohmann::json& record, RowEnd end);
+    // Frees the row when it is claimed, and adds the record that says so, in
+    // one transaction; false, adding nothing, when the row is not claimed.
+    bool ReleaseClaim(const std::string& deviceNumber, const nlohmann::json& record);
     // The records from (inclusive) to (exclusive), oldest first. Times are UTC
     // as records carry them, "2026-12-13T06:00:00.000Z"; a whole second
     // "2026-12-13T06:00:00Z" is taken as its start, a prefix ("2026-12") as the
@@ -98,6 +101,8 @@ private:
     void RefuseNewer(int version) const;
     std::vector<RosterEntry> SelectRows(const std::string& where, const std::vector<std::string>& values);
     void ImportRow(const RosterEntry& row, ImportCounts& counts);
+    // Inside the caller's transaction.
+    void InsertRecord(const nlohmann::json& record);
 
     StoreLocation m_location;
     std::unique_ptr<soci::session> m_session;

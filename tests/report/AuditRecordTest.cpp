@@ -100,6 +100,16 @@ TEST(AuditRecordTest, NamedOperatorAndStationComeBeforeAccountAndHost) {
     EXPECT_EQ(record->station, "desk-2");
 }
 
+TEST(AuditRecordTest, KnowsARecordOfTheRosterFromAnAttempt) {
+    const auto release = AuditRecord::Parse(
+        R"({"time":"2026-12-13T07:10:00.000Z","event":"release","device_number":"VR101","verdict":"RELEASED"})");
+    ASSERT_TRUE(release);
+    EXPECT_TRUE(release->rosterEvent);
+    const auto attempt = AuditRecord::Parse(kVerified);
+    ASSERT_TRUE(attempt);
+    EXPECT_FALSE(attempt->rosterEvent);
+}
+
 TEST(AuditRecordTest, LeavesOutWhatIsNoRecordWithATime) {
     for (const char* text : {"", "not json", "[1,2]", R"({"verdict":"OK"})", R"({"time":"yesterday"})",
                              R"({"time":"2026-12-13T07:30:00"})", R"({"time":1765611000})"}) {

@@ -72,6 +72,17 @@ TEST(ShiftReportTest, AttemptsThatReadNoNumbersAreUnitsOfTheirOwn) {
     EXPECT_EQ(report.Count(FinalState::Failed), 2U);
 }
 
+// A claim released between two stations' attempts is the roster's record: the
+// row given out again is one unit that ended well, not a retry.
+TEST(ShiftReportTest, AReleasedClaimIsNoAttempt) {
+    ReportRecord release = Attempt("07:10", "VR101", "000101", false);
+    release.rosterEvent = true;
+    const ShiftReport report({release, Attempt("07:30", "VR101", "000101", true)}, {}, 0);
+    ASSERT_EQ(report.Units().size(), 1U);
+    EXPECT_EQ(report.Units()[0].state, FinalState::Done);
+    EXPECT_EQ(report.AttemptCount(), 1U);
+}
+
 TEST(ShiftReportTest, TakesTheRangeFromItsStartUpToItsEnd) {
     const ShiftReport report({Attempt("05:59", "VR100", "000100", true),
                               Attempt("06:00", "VR101", "000101", true),

@@ -162,6 +162,36 @@ TEST_P(StoreTest, RecordsEndTheirRowAsTold) {
     }
 }
 
+// Only a claim is released: a free row has none, and a stored one's numbers
+// are on a recorder. The record goes in with the release, and only with it.
+TEST_P(StoreTest, OnlyAClaimedRowIsReleasedWithItsRecord) {
+    auto store = OpenStore();
+    store->ImportRoster(kRoster);
+    ASSERT_TRUE(store->Claim("VR101", kStation1));
+    ASSERT_TRUE(store->Claim("VR102", kStation2));
+    store->MarkStored("VR102");
+    const nlohmann::json release = {{"time", "2026-12-13T09:00:00.000Z"},
+                                    {"event", "release"},
+                                    {"device_number", "VR101"},
+                                    {"officer_number", "000101"},
+                                    {"roster", {{"device_number", "VR101"}}}};
+
+    EXPECT_TRUE(store->ReleaseClaim("VR101", release));
+    const auto freed = store->FindDevice("VR101");
+    EXPECT_EQ(freed->state, RowState::Free);
+    EXPECT_EQ(freed->station, "");
+    EXPECT_EQ(freed->unit, "");
+    EXPECT_FALSE(store->ReleaseClaim("VR101", release)) << "free already";
+    EXPECT_FALSE(store->ReleaseClaim("VR102", release)) << "stored";
+    EXPECT_FALSE(store->ReleaseClaim("VR999", release)) << "no such row";
+    EXPECT_EQ(store->FindDevice("VR102")->state, RowState::Stored);
+
+    const auto records = store->Records("", "9999");
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].record, release);
+    EXPECT_EQ(store->ClaimNext(kStation2)->deviceNumber, "VR101") << "given out again";
+}
+
 TEST_P(StoreTest, RecordsInATimeRangeCarryTheirRowsColumns) {
     auto store = OpenStore();
     store->ImportRoster(kRoster);
