@@ -1,5 +1,8 @@
 #include "report/HtmlReport.h"
 
+#include <utility>
+#include <vector>
+
 #include "report/LabelSheet.h"
 #include "report/ReportText.h"
 #include "report/ReportTime.h"
@@ -72,11 +75,27 @@ std::string SummaryBox(const std::string& caption, size_t count) {
     return "<div><b>" + std::to_string(count) + "</b>" + caption + "</div>";
 }
 
-std::string Summary(const ShiftReport& report) {
-    std::string boxes = SummaryBox("units", report.Units().size());
+// The counts and their captions: units, each final state, attempts.
+std::vector<std::pair<std::string, size_t>> Counts(const ShiftReport& report) {
+    std::vector<std::pair<std::string, size_t>> counts{{"units", report.Units().size()}};
     for (const FinalState state : finalstate::kAll)
-        boxes += SummaryBox(std::string(finalstate::Words(state)), report.Count(state));
-    boxes += SummaryBox("attempts", report.AttemptCount());
+        counts.emplace_back(std::string(finalstate::Words(state)), report.Count(state));
+    counts.emplace_back("attempts", report.AttemptCount());
+    return counts;
+}
+
+std::string Summary(const ShiftReport& report, HtmlReport::Target target) {
+    if (target == HtmlReport::Target::RichText) {
+        std::string cells;
+        for (const auto& [caption, count] : Counts(report)) {
+            cells += "<td><span style=\"font-size: 14pt; font-weight: bold\">" + std::to_string(count) +
+                     "</span><br>" + caption + "</td>";
+        }
+        return "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr>" + cells +
+               "</tr></table>\n<p></p>\n";
+    }
+    std::string boxes;
+    for (const auto& [caption, count] : Counts(report)) boxes += SummaryBox(caption, count);
     return "<section class=\"summary\">" + boxes + "</section>\n";
 }
 
@@ -104,19 +123,24 @@ std::string UnitRowHtml(const ShiftReport& report, const UnitRow& unit) {
     return row + "</tr>\n";
 }
 
-std::string UnitTable(const ShiftReport& report) {
+std::string UnitTable(const ShiftReport& report, HtmlReport::Target target) {
     if (report.Units().empty()) return "<p class=\"empty\">No recorder was provisioned in this time.</p>\n";
-    std::string table = "<table class=\"units\">\n<thead>" + HeaderRow(report) + "</thead>\n<tbody>\n";
+    // Rich text draws no cell border of a style sheet's: the table's own attributes do.
+    const char* drawn = target == HtmlReport::Target::RichText
+                            ? " border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\""
+                            : "";
+    std::string table = "<table class=\"units\"" + std::string(drawn) + ">\n<thead>" + HeaderRow(report) +
+                        "</thead>\n<tbody>\n";
     for (const UnitRow& unit : report.Units()) table += UnitRowHtml(report, unit);
     return table + "</tbody>\n</table>\n";
 }
 
 }  // namespace
 
-std::string HtmlReport::Render(const ShiftReport& report) {
+std::string HtmlReport::Render(const ShiftReport& report, Target target) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>Shift report</title>\n"
            "<style>" +
            std::string(kStyle) + "</style>\n</head>\n<body>\n<h1>Shift report</h1>\n<p class=\"range\">" +
-           RangeText(report) + "</p>\n" + Summary(report) + UnitTable(report) + LabelSheet::Render(report) +
-           "</body>\n</html>\n";
+           RangeText(report) + "</p>\n" + Summary(report, target) + UnitTable(report, target) +
+           LabelSheet::Render(report, target) + "</body>\n</html>\n";
 }

@@ -6,6 +6,7 @@
 
 #include "report/AuditRecord.h"
 #include "report/HtmlReport.h"
+#include "report/LabelSheet.h"
 #include "report/ReportTime.h"
 #include "report/ShiftReport.h"
 #include "store/Store.h"
@@ -29,7 +30,8 @@ bool OfStation(const nlohmann::json& record, const std::string& station) {
 
 }  // namespace
 
-std::string ShiftReportPage::Render(Store& store, const std::string& began, const std::string& station) {
+ShiftReportPage::Page ShiftReportPage::Render(Store& store, const std::string& began,
+                                              const std::string& station, HtmlReport::Target target) {
     std::vector<ReportRecord> records;
     for (const Store::Record& stored : store.Records(began, kOpenEnd)) {
         if (!OfStation(stored.record, station)) continue;
@@ -44,5 +46,6 @@ std::string ShiftReportPage::Render(Store& store, const std::string& began, cons
         records.push_back(std::move(*record));
     }
     const ReportRange range{ReportTime::ParseRecorded(began), std::nullopt};
-    return HtmlReport::Render(ShiftReport(std::move(records), range, NowMs()));
+    const ShiftReport report(std::move(records), range, NowMs());
+    return {HtmlReport::Render(report, target), LabelSheet::CodeTexts(report)};
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "report/HtmlReport.h"
 
 class Store;
 
@@ -8,6 +11,13 @@ class Store;
 // station from the shift's beginning on, one row per unit, with the labels.
 class ShiftReportPage {
 public:
+    struct Page {
+        std::string html;
+        // For rich text: what the QR code image "qr:N" says, N its index.
+        std::vector<std::string> codeTexts;
+    };
+
     // began: the shift's start as records carry times (UtcStamp).
-    static std::string Render(Store& store, const std::string& began, const std::string& station);
+    static Page Render(Store& store, const std::string& began, const std::string& station,
+                       HtmlReport::Target target);
 };

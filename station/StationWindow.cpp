@@ -96,10 +96,11 @@ void StationWindow::EndShift() {
     m_loop->RequestEnd();
 }
 
-std::optional<std::string> StationWindow::ReportPage() {
+std::optional<ShiftReportPage::Page> StationWindow::ReportPage(HtmlReport::Target target) {
     if (!m_inputs || ShiftRunning()) return std::nullopt;
     try {
-        return ShiftReportPage::Render(*m_inputs->Request().store, m_shiftBegan, m_inputs->Request().station);
+        return ShiftReportPage::Render(*m_inputs->Request().store, m_shiftBegan, m_inputs->Request().station,
+                                       target);
     } catch (const std::exception& error) {
         Announce(QStringLiteral("The shift report cannot be made: ") + DisplayText::Of(error.what()));
         return std::nullopt;
@@ -107,14 +108,14 @@ std::optional<std::string> StationWindow::ReportPage() {
 }
 
 void StationWindow::OpenReport() {
-    const std::optional<std::string> page = ReportPage();
+    const auto page = ReportPage(HtmlReport::Target::Browser);
     if (!page) return;
     // One file per shift, named by when it began: opened again, it is replaced.
     QString name =
         QStringLiteral("shift-report-") + QString::fromStdString(m_shiftBegan) + QStringLiteral(".html");
     name.replace(QLatin1Char(':'), QLatin1Char('-'));
     try {
-        const QString path = QString::fromStdString(ReportFile::Write(name.toStdString(), *page));
+        const QString path = QString::fromStdString(ReportFile::Write(name.toStdString(), page->html));
         if (QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
             Announce(QStringLiteral("The shift report is open."));
         } else {
@@ -127,7 +128,7 @@ void StationWindow::OpenReport() {
 }
 
 void StationWindow::PrintReport() {
-    const std::optional<std::string> page = ReportPage();
+    const auto page = ReportPage(HtmlReport::Target::RichText);
     if (!page) return;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     // The dialogs are opened, not run, so that the window goes on answering.
@@ -151,9 +152,10 @@ void StationWindow::PrintReport() {
     dialog->open();
 }
 
-void StationWindow::PrintTo(const std::string& page, QPrinter& printer) {
-    Announce(ReportPrinter::Print(page, printer) ? QStringLiteral("The shift report is printed.")
-                                                 : QStringLiteral("The shift report could not be printed."));
+void StationWindow::PrintTo(const ShiftReportPage::Page& page, QPrinter& printer) {
+    Announce(ReportPrinter::Print(page.html, page.codeTexts, printer)
+                 ? QStringLiteral("The shift report is printed.")
+                 : QStringLiteral("The shift report could not be printed."));
 }
 
 void StationWindow::closeEvent(QCloseEvent* event) {

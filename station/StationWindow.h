@@ -6,6 +6,7 @@
 #include <string>
 
 #include "station/ShiftListener.h"
+#include "station/ShiftReportPage.h"
 
 class QLabel;
 class QPrinter;
@@ -43,8 +44,8 @@ private:
     void ShowWarnings();
     void Announce(const QString& text);
     // The report's page; empty, with the reason announced, when the store fails.
-    std::optional<std::string> ReportPage();
-    void PrintTo(const std::string& page, QPrinter& printer);
+    std::optional<ShiftReportPage::Page> ReportPage(HtmlReport::Target target);
+    void PrintTo(const ShiftReportPage::Page& page, QPrinter& printer);
     // Runs show on the window's thread, later; dropped once the window is gone.
     template <typename Show>
     void Post(Show show);

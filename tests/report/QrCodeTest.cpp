@@ -28,6 +28,22 @@ TEST(QrCodeTest, DrawsACodeOfAValidSizeWithItsQuietZone) {
     EXPECT_LT(Side(QrCode::Svg("Device VR101\nOfficer 000101")), Side(QrCode::Svg(std::string(300, 'x'))));
 }
 
+TEST(QrCodeTest, ModulesKeepTheQuietZoneBlankAndMatchTheDrawing) {
+    const std::string text = "Device VR101\nOfficer 000101";
+    const QrCode::Modules code = QrCode::Encode(text);
+    ASSERT_EQ(code.side, Side(QrCode::Svg(text)));
+    ASSERT_EQ(code.dark.size(), static_cast<size_t>(code.side * code.side));
+    for (int along = 0; along < code.side; ++along) {
+        for (const int edge : {0, 3, code.side - 4, code.side - 1}) {
+            EXPECT_FALSE(code.Dark(along, edge)) << along << "," << edge;
+            EXPECT_FALSE(code.Dark(edge, along)) << edge << "," << along;
+        }
+    }
+    // The top left finder pattern's first row: seven dark modules, then a light one.
+    for (int x = 4; x < 11; ++x) EXPECT_TRUE(code.Dark(x, 4)) << x;
+    EXPECT_FALSE(code.Dark(11, 4));
+}
+
 TEST(QrCodeTest, RefusesTextTooLongForAnyCode) {
     EXPECT_THROW(QrCode::Svg(std::string(4000, 'x')), std::runtime_error);
 }

@@ -9,6 +9,7 @@
 #include "report/CsvReport.h"
 #include "report/HtmlReport.h"
 #include "report/JsonReport.h"
+#include "report/LabelSheet.h"
 #include "tests/report/ReportSamples.h"
 
 // The suite runs with TZ=Europe/Berlin: 06:05 UTC is 07:05 local.
@@ -105,6 +106,25 @@ TEST(HtmlReportTest, LabelsOnlyForUnitsThatEndedWell) {
     EXPECT_EQ(Occurrences(html, "<svg class=\"qr\""), 6U);
     EXPECT_NE(html.find("<span class=\"device\">VR102</span>"), std::string::npos);
     EXPECT_EQ(html.find("<span class=\"device\">VR104</span>"), std::string::npos);
+}
+
+// For Qt's rich text, which draws neither SVG nor a style sheet's grid: each
+// label's code is an image the printer adds, named by its place among the
+// labels, and the tables draw their own borders, three labels to a row.
+TEST(HtmlReportTest, RichTextNamesOneCodeImagePerLabel) {
+    const ShiftReport report = reportsamples::MorningReport();
+    const std::string html = HtmlReport::Render(report, HtmlReport::Target::RichText);
+    const std::vector<std::string> codes = LabelSheet::CodeTexts(report);
+    ASSERT_EQ(codes.size(), 6U);
+    EXPECT_EQ(codes[1], LabelSheet::CodeText("VR102", "000102"));
+    for (size_t index = 0; index < codes.size(); ++index)
+        EXPECT_EQ(Occurrences(html, "<img src=\"qr:" + std::to_string(index) + "\""), 1U) << index;
+    EXPECT_EQ(html.find("qr:6"), std::string::npos);
+    EXPECT_EQ(html.find("<svg"), std::string::npos);
+    EXPECT_EQ(Occurrences(html, "<tr class=\"state-"), 8U);
+    EXPECT_NE(html.find("<table class=\"units\" border=\"1\""), std::string::npos);
+    EXPECT_EQ(Occurrences(html, "<tr><td width=\"33%\">"), 2U) << "six labels, three to a row";
+    EXPECT_NE(html.find("page-break-before: always\">Labels"), std::string::npos);
 }
 
 TEST(HtmlReportTest, AnEmptyShiftSaysSoAndHasNoLabels) {

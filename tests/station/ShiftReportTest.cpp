@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "report/LabelSheet.h"
 #include "station/RunPanel.h"
 #include "station/SetupPanel.h"
 #include "station/StationWindow.h"
@@ -96,6 +97,15 @@ TEST_F(ShiftReportTest, PrintsToAPdfFileWhereThereIsNoPrinter) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("VR102"), std::string::npos) << text.out;
     EXPECT_EQ(text.out.find("VR101"), std::string::npos) << text.out;
+    // The label's code, drawn as a picture on a page of its own, scans.
+    if (!std::filesystem::exists("/usr/bin/zbarimg")) GTEST_SKIP() << "zbar-tools is not installed";
+    const ProgramRun page = ProgramRun::Execute({"/usr/bin/pdftoppm", "-r", "150", "-f", "2", "-l", "2",
+                                                 "-singlefile", "-png", pdf, Scratch("labels")},
+                                                Scratch("page.out"), Scratch("page.err"));
+    ASSERT_EQ(page.status, 0) << page.err;
+    const ProgramRun codes = ProgramRun::Execute({"/usr/bin/zbarimg", "--raw", "-q", Scratch("labels.png")},
+                                                 Scratch("codes.out"), Scratch("codes.err"));
+    EXPECT_EQ(codes.out, LabelSheet::CodeText("VR102", "000102") + "\n");
 }
 
 }  // namespace
