@@ -154,8 +154,7 @@ private:
                 std::string& number) {
         const bool present = index < record.cells.size();
         const size_t column = present ? record.cells[index].column : 1;
-        number = present ? Trimmed(record.cells[index].text) : "";
-        for (char& c : number) c = Upper(c);
+        number = present ? KeptNumber(record.cells[index].text) : "";
         std::string problem;
         if (number.empty()) {
             problem = "no " + what;
@@ -194,6 +193,12 @@ private:
     std::unordered_map<std::string, size_t> m_deviceLines;
     std::unordered_map<std::string, size_t> m_officerLines;
 };
+
+std::string Roster::KeptNumber(std::string_view text) {
+    std::string number(Trimmed(text));
+    for (char& c : number) c = Upper(c);
+    return number;
+}
 
 Roster Roster::Load(const std::string& path) { return Parse(UserFile::Read(path, kMaxBytes), path); }
 

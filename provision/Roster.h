@@ -34,6 +34,8 @@ public:
 
     static Roster Load(const std::string& path);
     static Roster Parse(std::string_view bytes, const std::string& path);
+    // A number as rows keep it: without the spaces around it, upper case.
+    static std::string KeptNumber(std::string_view text);
 
     const std::string& Path() const { return m_path; }
     const std::vector<Row>& Rows() const { return m_rows; }

@@ -6,6 +6,7 @@
 #include "provision/AuditLog.h"
 #include "provision/InputError.h"
 #include "provision/RecordHeader.h"
+#include "provision/Roster.h"
 #include "provision/TerminalText.h"
 #include "store/Store.h"
 
@@ -18,8 +19,9 @@ std::string Numbers(const RosterEntry& row) { return row.deviceNumber + "-" + ro
 }  // namespace
 
 ExitStatus RosterRelease::Run(const Request& request) {
-    const auto row = m_store.FindDevice(request.deviceNumber);
-    const std::string device = Shown(request.deviceNumber);
+    const std::string number = Roster::KeptNumber(request.deviceNumber);
+    const auto row = m_store.FindDevice(number);
+    const std::string device = Shown(number);
     if (!row) throw InputError("the store has no roster row " + device);
     if (row->state == RowState::Free)
         throw InputError("row " + device + " is free: there is no claim to release");

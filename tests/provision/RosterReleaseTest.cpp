@@ -51,8 +51,9 @@ TEST_F(RosterReleaseTest, WithoutYesSaysWhoseClaimItIsAndWhatToCheck) {
     EXPECT_TRUE(AuditRecords().empty());
 }
 
+// The number as typed in a hurry: lower case, with a space.
 TEST_F(RosterReleaseTest, WithYesFreesTheRowAndRecordsWhoDidIt) {
-    const Run run = Program({"--operator", "Insp. Supervisor", "roster", "release", "VR101", "--yes"});
+    const Run run = Program({"--operator", "Insp. Supervisor", "roster", "release", " vr101", "--yes"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(Contains(run.out, "Row VR101 is free again; the release is recorded.")) << run.out;
     EXPECT_EQ(StateOf("VR101"), RowState::Free);
