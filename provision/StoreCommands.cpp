@@ -111,8 +111,9 @@ Store::ImportCounts StoreCommands::Merge(Store& store, const Roster& roster) {
 
 void StoreCommands::Import(Store& store, const Roster& roster, std::ostream& out) {
     const Store::ImportCounts counts = Merge(store, roster);
-    out << "Roster " << terminaltext::Escaped(roster.Path()) << ": " << counts.added << " rows added, "
-        << counts.updated << " updated, " << counts.kept << " already given out kept as they are.\n";
+    out << "Roster " << terminaltext::Escaped(roster.Path()) << ": " << counts.added
+        << (counts.added == 1 ? " row" : " rows") << " added, " << counts.updated << " updated, "
+        << counts.kept << " already given out kept as they are.\n";
 }
 
 void StoreCommands::List(Store& store, bool json, std::ostream& out) {
