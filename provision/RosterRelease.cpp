@@ -40,7 +40,12 @@ ExitStatus RosterRelease::Run(const Request& request) {
             << device << " --yes\n";
         return ExitStatus::BadInput;
     }
-    Record(*row, request);
+    const std::string lost = Record(*row, request);
+    if (!lost.empty()) {
+        m_out << "Row " << device << " is free again; the release is in the store only: " << Shown(lost)
+              << '\n';
+        return ExitStatus::Refused;
+    }
     m_out << "Row " << device << " is free again; the release is recorded.\n";
     return ExitStatus::Done;
 }
@@ -52,7 +57,7 @@ std::string RosterRelease::Claim(const RosterEntry& row) {
 }
 
 // The store first: it frees the row and keeps the record in one transaction.
-void RosterRelease::Record(const RosterEntry& row, const Request& request) {
+std::string RosterRelease::Record(const RosterEntry& row, const Request& request) {
     nlohmann::json record = RecordHeader::Begin(request.station, request.operatorName);
     record["event"] = "release";
     record["device_number"] = row.deviceNumber;
@@ -66,14 +71,14 @@ void RosterRelease::Record(const RosterEntry& row, const Request& request) {
                                 {"unit", row.unit},
                                 {"since", row.changedAt}};
     record["verdict"] = "RELEASED";
-    if (!m_store.ReleaseClaim(row.deviceNumber, record))
+    if (!m_store.ReleaseClaim(row, record))
         throw InputError("row " + Shown(row.deviceNumber) + " changed meanwhile; nothing was released");
+    if (request.journal && !AuditJournal::Send(record))
+        m_err << "velmora-provision: the journal did not take the audit record\n";
     try {
         m_audit.Append(record);
     } catch (const std::exception& error) {
-        m_err << "velmora-provision: the store holds the release, but the audit record could not be written: "
-              << Shown(error.what()) << '\n';
+        return std::string("the audit record could not be written: ") + error.what();
     }
-    if (request.journal && !AuditJournal::Send(record))
-        m_err << "velmora-provision: the journal did not take the audit record\n";
+    return "";
 }

@@ -28,11 +28,13 @@ public:
         : m_store(store), m_audit(audit), m_out(out), m_err(err) {}
 
     // Throws InputError when the store has no such row or it is not claimed.
+    // Refused when the store took the release and the audit log did not.
     ExitStatus Run(const Request& request);
 
 private:
     static std::string Claim(const RosterEntry& row);
-    void Record(const RosterEntry& row, const Request& request);
+    // Frees the row with its record; answers what could not be written, else "".
+    std::string Record(const RosterEntry& row, const Request& request);
 
     Store& m_store;
     const AuditLog& m_audit;

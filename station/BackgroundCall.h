@@ -2,28 +2,34 @@
 
 #include <QObject>
 #include <functional>
-#include <thread>
+#include <memory>
 
 // One piece of work at a time on a thread of its own, its end handed back to
 // the window thread: the set-up panel waits on the store (a server's answer,
-// SQLite's wait for another writer) without holding up the window.
+// SQLite's wait for another writer) without holding up the window. The window
+// never waits for the thread either: work still going when this object goes
+// runs to its end on its own, and its Finish is dropped.
 class BackgroundCall : public QObject {
 public:
     // What the window thread does when the work is over.
     using Finish = std::function<void()>;
-    // Runs on the thread; must not throw and must not touch widgets.
+    // Runs on the thread; must not touch widgets or this object's owner. A
+    // work that throws ends with no Finish.
     using Work = std::function<Finish()>;
 
     explicit BackgroundCall(QObject* parent);
-    // Waits for the work at hand; its Finish is then never run.
     ~BackgroundCall() override;
     BackgroundCall(const BackgroundCall&) = delete;
     BackgroundCall& operator=(const BackgroundCall&) = delete;
 
-    bool Busy() const { return m_thread.joinable(); }
+    // From Run until its Finish has run.
+    bool Busy() const { return m_busy; }
     // Starts work; refused (false) while the last is still busy.
     bool Run(Work work);
 
 private:
-    std::thread m_thread;
+    struct Mailbox;
+
+    std::shared_ptr<Mailbox> m_mailbox;
+    bool m_busy = false;
 };

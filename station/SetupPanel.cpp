@@ -224,14 +224,21 @@ bool SetupPanel::Loading() const { return m_loading->Busy(); }
 void SetupPanel::Load(bool start) {
     // A second press meanwhile is not taken; the buttons keep the focus.
     if (m_loading->Busy()) return;
-    // Held in one place, so that the passwords are overwritten where they are.
-    auto settings = std::make_shared<ShiftSettings>(Settings());
+    // Copied, not moved, so that the typed passwords are overwritten here and
+    // the worker's copy there.
+    ShiftSettings typed = Settings();
+    auto settings = std::make_shared<ShiftSettings>(typed);
+    typed.ForgetPasswords();
     m_loading->Run([this, settings, start]() -> BackgroundCall::Finish {
         auto faults = std::make_shared<std::vector<std::string>>();
         // Shared, as a Finish is copied; the inputs go to the shift when it starts.
-        auto inputs = std::make_shared<std::unique_ptr<ShiftInputs>>(ShiftInputs::Load(*settings, *faults));
-        settings->password.assign(settings->password.size(), '\0');
-        settings->newPassword.assign(settings->newPassword.size(), '\0');
+        auto inputs = std::make_shared<std::unique_ptr<ShiftInputs>>();
+        try {
+            *inputs = ShiftInputs::Load(*settings, *faults);
+        } catch (const std::exception& error) {
+            faults->push_back(std::string("The inputs could not be checked: ") + error.what());
+        }
+        settings->ForgetPasswords();
         return [this, inputs, faults, start] { Loaded(std::move(*inputs), *faults, start); };
     });
     m_findingsTitle->setText(QStringLiteral("Checking…"));
@@ -267,6 +274,8 @@ void SetupPanel::ListProfile(const ShiftInputs& inputs) {
         m_findings->addItem(QStringLiteral("numbers: from the roster, ") +
                             QString::fromStdString(roster->Describe()));
         m_storeRows->setText(QString::fromStdString(roster->Describe()));
+        // A count still going began before the roster was merged: it is made again.
+        if (m_counting->Busy()) m_countAgain = true;
     }
     m_findings->setAccessibleDescription(m_findingsTitle->text());
 }

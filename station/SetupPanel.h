@@ -48,6 +48,7 @@ public:
     QRadioButton& EmbeddedStoreButton() { return *m_embedded; }
     QRadioButton& ServerStoreButton() { return *m_server; }
     QLineEdit& ServerUriField() { return *m_uri; }
+    QPushButton& CheckButton() { return *m_check; }
     QPushButton& StartButton() { return *m_start; }
     QListWidget& Findings() { return *m_findings; }
 

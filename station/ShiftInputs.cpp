@@ -40,6 +40,11 @@ void AddFaults(const std::string& what, const std::string& text, std::vector<std
 
 }  // namespace
 
+void ShiftSettings::ForgetPasswords() {
+    password.assign(password.size(), '\0');
+    newPassword.assign(newPassword.size(), '\0');
+}
+
 ShiftInputs::ShiftInputs(const ShiftSettings& settings)
     : m_audit(settings.auditLog), m_operator(settings.operatorName) {}
 

@@ -27,6 +27,9 @@ struct ShiftSettings {
     std::string newPassword;  // empty: the password stays
     // Where the item texts may be, the first that exists is read; none is fine.
     std::vector<std::string> languageFiles;
+
+    // Overwrites the passwords where they are held.
+    void ForgetPasswords();
 };
 
 // Everything a shift needs, loaded and checked before any recorder is touched.

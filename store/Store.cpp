@@ -386,12 +386,14 @@ void Store::AddRecord(const nlohmann::json& record, RowEnd end) {
     transaction.Commit();
 }
 
-bool Store::ReleaseClaim(const std::string& deviceNumber, const nlohmann::json& record) {
+bool Store::ReleaseClaim(const RosterEntry& claimed, const nlohmann::json& record) {
     std::string device;
     soci::indicator released = soci::i_null;
     StoreTransaction transaction(*m_session, IsSqlite());
-    *m_session << std::string(RowEndStatement(RowEnd::Release)) + " RETURNING device_number",
-        soci::use(deviceNumber), soci::into(device, released);
+    *m_session << std::string(RowEndStatement(RowEnd::Release)) +
+                      " AND unit = :unit AND station = :station AND changed_at = :at RETURNING device_number",
+        soci::use(claimed.deviceNumber), soci::use(claimed.unit), soci::use(claimed.station),
+        soci::use(claimed.changedAt), soci::into(device, released);
     const bool freed = m_session->got_data() && released == soci::i_ok;
     if (freed) InsertRecord(record);
     transaction.Commit();

@@ -83,9 +83,10 @@ public:
     // Adds a record (JSON as the audit log has it) and ends its roster row
     // ("roster"."device_number") as told, in one transaction.
     void AddRecord(const nlohmann::json& record, RowEnd end);
-    // Frees the row when it is claimed, and adds the record that says so, in
-    // one transaction; false, adding nothing, when the row is not claimed.
-    bool ReleaseClaim(const std::string& deviceNumber, const nlohmann::json& record);
+    // Frees the row when it still holds the claim read (the same unit, station
+    // and time), and adds the record that says so, in one transaction; false,
+    // adding nothing, when the row holds no claim or another one.
+    bool ReleaseClaim(const RosterEntry& claimed, const nlohmann::json& record);
     // The records from (inclusive) to (exclusive), oldest first. Times are UTC
     // as records carry them, "2026-12-13T06:00:00.000Z"; a whole second
     // "2026-12-13T06:00:00Z" is taken as its start, a prefix ("2026-12") as the

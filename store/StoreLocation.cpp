@@ -49,6 +49,16 @@ void CheckUri(const std::string& uri) {
     }
 }
 
+// Made whole, so that every message and record names the folder itself, never
+// ".". A ".." stays: after a link it names another folder than the text does.
+std::string WholePath(const std::string& path) {
+    std::filesystem::path whole;
+    for (const std::filesystem::path& part : std::filesystem::absolute(path)) {
+        if (part != ".") whole /= part;
+    }
+    return whole.string();
+}
+
 }  // namespace
 
 std::string StoreLocation::DefaultSqlitePath() {
@@ -65,8 +75,7 @@ StoreLocation StoreLocation::Parse(const std::string& text) {
         const std::string path = text.substr(kSqlitePrefix.size());
         if (path.empty() || path.back() == '/')
             throw std::invalid_argument("--store: sqlite: must name a file");
-        // Made whole now, so that every message and record names the folder itself, never ".".
-        return StoreLocation(Kind::Sqlite, std::filesystem::absolute(path).lexically_normal().string());
+        return StoreLocation(Kind::Sqlite, WholePath(path));
     }
     for (const std::string_view prefix : kUriPrefixes) {
         if (text.starts_with(prefix)) {

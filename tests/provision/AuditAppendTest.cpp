@@ -124,4 +124,25 @@ const FullDiskCase kFullDiskCases[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, FullDisk, ::testing::ValuesIn(kFullDiskCases),
                          ::testing::PrintToStringParamName());
 
+// A claim released while the log cannot take the record: the store holds the
+// release, and the run says so and does not end as done.
+TEST_F(AuditAppendTest, AReleaseTheLogCannotTakeIsSaidToBeInTheStoreOnly) {
+    ASSERT_EQ(Program({"roster", "import", Scratch("r.csv")}).status, 0);
+    {
+        Store store(StoreLocation::Parse("sqlite:" + StorePath()));
+        ASSERT_TRUE(store.Claim("VR101", {"desk-2", "Sgt. Crash", "VR900-000009"}));
+    }
+    const std::string earlier = nlohmann::json{{"padding", std::string(kLogBytes - 15, 'x')}}.dump() + "\n";
+    Write("audit/audit.jsonl", earlier);
+    const Run full = ProgramOnAFullDisk({"roster", "release", "VR101", "--yes"}, kLogBytes + kRoomLeft);
+    EXPECT_EQ(full.status, 1) << full.out << full.err;
+    EXPECT_TRUE(Contains(full.out,
+                         "Row VR101 is free again; the release is in the store only: the audit record "
+                         "could not be written: " +
+                             AuditPath() + ": File too large"))
+        << full.out;
+    EXPECT_EQ(ReadFile(AuditPath()), earlier);
+    EXPECT_EQ(StoredVerdicts(), std::vector<std::string>{"RELEASED"});
+}
+
 }  // namespace

@@ -74,6 +74,20 @@ TEST_F(RosterReleaseTest, WithYesFreesTheRowAndRecordsWhoDidIt) {
     EXPECT_FALSE(Contains(report.out, "VR101")) << "a release is no unit's attempt: " << report.out;
 }
 
+// Names another station wrote into a shared store reach the terminal as data.
+TEST_F(RosterReleaseTest, TheClaimIsShownAsData) {
+    {
+        Store store(Location());
+        ASSERT_TRUE(store.Claim("VR103", {"desk\x1b]0;owned\x07", "Sgt.\u202e Crash", "VR900-000007"}));
+    }
+    const Run run = Program({"roster", "release", "VR103"});
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_TRUE(Contains(run.out, "claimed by station desk\\x1B]0;owned\\x07, operator Sgt.\\u202E Crash"))
+        << run.out;
+    EXPECT_FALSE(Contains(run.out, "\x1b")) << run.out;
+    EXPECT_FALSE(Contains(run.out, "\u202e")) << run.out;
+}
+
 struct RefusalCase {
     const char* name;
     const char* device;

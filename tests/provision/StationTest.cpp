@@ -439,7 +439,9 @@ TEST_F(StationTest, NoHelpLineIsWiderThanATerminal) {
                                                {"report", "--help"},
                                                {"store", "init", "--help"},
                                                {"roster", "import", "--help"},
-                                               {"roster", "list", "--help"}}) {
+                                               {"roster", "list", "--help"},
+                                               {"roster", "release", "--help"},
+                                               {"roster", "--help"}}) {
         const Run run = Program(args);
         EXPECT_EQ(run.status, 0) << args.front() << ": " << run.err;
         std::istringstream lines(run.out);

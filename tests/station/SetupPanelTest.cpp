@@ -1,7 +1,9 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -284,7 +286,28 @@ public:
     // 0 when no socket could be opened.
     int Port() const { return m_port; }
 
+    // Waits until a client has connected and gone again; false after 30 s.
+    bool ClientCameAndWent() const {
+        pollfd waiting{m_socket, POLLIN, 0};
+        if (poll(&waiting, 1, kPatienceMs) != 1) return false;
+        const int client = accept4(m_socket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) return false;
+        bool gone = false;
+        for (char bytes[256];;) {
+            pollfd reading{client, POLLIN, 0};
+            if (poll(&reading, 1, kPatienceMs) != 1) break;
+            if (read(client, bytes, sizeof bytes) <= 0) {
+                gone = true;
+                break;
+            }
+        }
+        close(client);
+        return gone;
+    }
+
 private:
+    static constexpr int kPatienceMs = 30000;
+
     int m_socket;
     int m_port = 0;
 };
@@ -322,6 +345,37 @@ TEST_F(SetupPanelStore, AServerThatDoesNotAnswerNeverHoldsUpTheWindow) {
     ASSERT_TRUE(StoreRowsCounted());
     EXPECT_TRUE(Panel().StoreRows().text().startsWith(QLatin1Char('(')))
         << Panel().StoreRows().text().toStdString();
+}
+
+// Check lists what each unit would get and leaves the panel as it is: no
+// shift, the password still typed.
+// The window goes at once, while the server keeps its count waiting; the
+// count's end, when it comes, finds no window and is dropped.
+TEST_F(SetupPanelStore, AWindowClosedWhileTheServerIsSilentDropsTheCount) {
+    const SilentServer server;
+    ASSERT_NE(server.Port(), 0) << "no loopback socket";
+    Panel().ServerStoreButton().setChecked(true);
+    Panel().ServerUriField().setText(
+        QStringLiteral("postgresql://127.0.0.1:%1/velmora?user=station&connect_timeout=2")
+            .arg(server.Port()));
+    Q_EMIT Panel().ServerUriField().editingFinished();
+    DestroyWindow();
+    EXPECT_TRUE(server.ClientCameAndWent()) << "the count's connection never ended";
+    // Whatever the count's thread could still hand over is dropped, not run.
+    QApplication::processEvents();
+}
+
+TEST_F(SetupPanelStore, CheckListsWhatEachUnitGetsAndStartsNothing) {
+    FillSetup();
+    Panel().CheckButton().click();
+    ASSERT_TRUE(WaitUntil([&] { return !Panel().Loading(); }));
+    EXPECT_FALSE(Window().ShiftRunning());
+    EXPECT_FALSE(Panel()
+                     .Findings()
+                     .findItems(QStringLiteral("resolution: 1280x720 60fps"), Qt::MatchExactly)
+                     .isEmpty());
+    EXPECT_EQ(Panel().PasswordField().text(), QString::fromLatin1(kPassword));
+    EXPECT_TRUE(JournalEntries().empty()) << "a check calls no recorder";
 }
 
 TEST_F(SetupPanelStore, TheServerNeedsItsUri) {

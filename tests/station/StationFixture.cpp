@@ -34,6 +34,8 @@ void StationFixture::SetUp() {
     Write("r.csv", TenRowRoster());
     m_window = std::make_unique<StationWindow>(std::vector<std::string>{VELMORA_DEMO_LANG});
     m_window->show();
+    // No count runs on a thread of its own while a test changes the environment.
+    ASSERT_TRUE(StoreRowsCounted());
 }
 
 void StationFixture::TearDown() {

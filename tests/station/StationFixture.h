@@ -24,6 +24,8 @@ protected:
     void TearDown() override;
 
     StationWindow& Window() { return *m_window; }
+    // Closes and destroys the window before the test ends.
+    void DestroyWindow() { m_window.reset(); }
     // Fills the set-up panel with the scratch folder's files and the factory password.
     void FillSetup();
     // Fills the set-up panel and starts the shift.

@@ -25,6 +25,11 @@ struct ParseCase {
 const ParseCase kParseCases[] = {
     {"SqlitePath", "sqlite:/var/lib/velmora/station.db", StoreLocation::Kind::Sqlite,
      "/var/lib/velmora/station.db", ""},
+    {"SqlitePathWithoutItsDots", "sqlite:/var/./lib/velmora/./station.db", StoreLocation::Kind::Sqlite,
+     "/var/lib/velmora/station.db", ""},
+    // After a link, ".." names another folder than the text does: it is kept.
+    {"SqlitePathKeepsTwoDots", "sqlite:/var/lib/link/../station.db", StoreLocation::Kind::Sqlite,
+     "/var/lib/link/../station.db", ""},
     {"PostgresqlUri", "postgresql://db.example/velmora?user=station1", StoreLocation::Kind::Postgresql,
      "postgresql://db.example/velmora?user=station1", ""},
     {"ShortPostgresScheme", "postgres:///velmora?host=/run/postgresql", StoreLocation::Kind::Postgresql,
@@ -59,7 +64,8 @@ TEST_P(StoreLocationParse, TakesWhatItShouldAndRefusesTheRest) {
     const StoreLocation location = StoreLocation::Parse(c.text);
     EXPECT_EQ(location.GetKind(), c.kind);
     EXPECT_EQ(location.Target(), c.target);
-    EXPECT_EQ(location.Describe(), c.text);
+    EXPECT_EQ(location.Describe(),
+              c.kind == StoreLocation::Kind::Sqlite ? "sqlite:" + std::string(c.target) : c.target);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StoreLocationParse, ::testing::ValuesIn(kParseCases),
@@ -73,6 +79,20 @@ TEST(StoreLocationDefault, IsInTheStateFolder) {
     EXPECT_EQ(StoreLocation::Parse("").Target(), "/home/officer/.local/state/velmora/station.db");
     unsetenv("XDG_STATE_HOME");
 }
+
+// The process's working folder changed for as long as it lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder) : m_before(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(m_before); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_before;
+};
 
 class StoreFileCheck : public ::testing::Test {
 protected:
@@ -109,12 +129,10 @@ TEST_F(StoreFileCheck, CreatesPrivateFoldersAndFile) {
 TEST_F(StoreFileCheck, ARelativePathIsNamedByItsWholeFolder) {
     ASSERT_EQ(mkdir((m_root + "/shared").c_str(), 0777), 0);
     ASSERT_EQ(chmod((m_root + "/shared").c_str(), 0777), 0);
-    const std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path(m_root + "/shared");
+    const WorkingFolder shared(m_root + "/shared");
     const std::string here = std::filesystem::current_path().string();
     const StoreLocation location = StoreLocation::Parse("sqlite:./station.db");
     const std::string refusal = Refusal("station.db");
-    std::filesystem::current_path(before);
     EXPECT_EQ(location.Target(), here + "/station.db");
     EXPECT_EQ(location.Describe(), "sqlite:" + here + "/station.db");
     EXPECT_NE(refusal.find(here + ": the store's folder is writable by others"), std::string::npos)

@@ -162,28 +162,34 @@ TEST_P(StoreTest, RecordsEndTheirRowAsTold) {
     }
 }
 
-// Only a claim is released: a free row has none, and a stored one's numbers
-// are on a recorder. The record goes in with the release, and only with it.
-TEST_P(StoreTest, OnlyAClaimedRowIsReleasedWithItsRecord) {
+// Only the claim read is released: a free row has none, a stored one's
+// numbers are on a recorder, and a claim made since is another station's.
+// The record goes in with the release, and only with it.
+TEST_P(StoreTest, OnlyTheClaimReadIsReleasedWithItsRecord) {
     auto store = OpenStore();
     store->ImportRoster(kRoster);
     ASSERT_TRUE(store->Claim("VR101", kStation1));
     ASSERT_TRUE(store->Claim("VR102", kStation2));
+    const RosterEntry stored = *store->FindDevice("VR102");
     store->MarkStored("VR102");
+    const RosterEntry claimed = *store->FindDevice("VR101");
     const nlohmann::json release = {{"time", "2026-12-13T09:00:00.000Z"},
                                     {"event", "release"},
                                     {"device_number", "VR101"},
                                     {"officer_number", "000101"},
                                     {"roster", {{"device_number", "VR101"}}}};
 
-    EXPECT_TRUE(store->ReleaseClaim("VR101", release));
+    RosterEntry claimedByAnother = claimed;
+    claimedByAnother.station = "station2";
+    EXPECT_FALSE(store->ReleaseClaim(claimedByAnother, release)) << "another claim than the one read";
+    EXPECT_TRUE(store->ReleaseClaim(claimed, release));
     const auto freed = store->FindDevice("VR101");
+    ASSERT_TRUE(freed);
     EXPECT_EQ(freed->state, RowState::Free);
     EXPECT_EQ(freed->station, "");
     EXPECT_EQ(freed->unit, "");
-    EXPECT_FALSE(store->ReleaseClaim("VR101", release)) << "free already";
-    EXPECT_FALSE(store->ReleaseClaim("VR102", release)) << "stored";
-    EXPECT_FALSE(store->ReleaseClaim("VR999", release)) << "no such row";
+    EXPECT_FALSE(store->ReleaseClaim(claimed, release)) << "free already";
+    EXPECT_FALSE(store->ReleaseClaim(stored, release)) << "stored since it was read";
     EXPECT_EQ(store->FindDevice("VR102")->state, RowState::Stored);
 
     const auto records = store->Records("", "9999");
