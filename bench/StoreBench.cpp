@@ -83,8 +83,8 @@ void PerRecorder(benchmark::State& state, Store& store, const std::string& name)
             state.SkipWithError("no free row");
             break;
         }
-        store.MarkStored(row->deviceNumber);
-        store.AddRecord(RecordFor(*row), Store::RowEnd::Verified);
+        store.MarkStored(*row);
+        store.AddRecord(RecordFor(*row), Store::RowEnd::Verified, row->claimToken);
         total += std::chrono::steady_clock::now() - start;
     }
     g_perRecorderMs[name] = state.counters["per_recorder_ms"] =

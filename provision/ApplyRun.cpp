@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "lang/Utf8Codec.h"
 #include "provision/AuditJournal.h"
 #include "provision/AuditLog.h"
 #include "provision/ClockText.h"
@@ -317,21 +318,30 @@ bool ApplyRun::CarriesRowNumbers(const Snapshot& snapshot) const {
 }
 
 // The recorder's own device number picks its row, which must still be free:
-// its numbers are never written to a second recorder.
+// its numbers are never written to a second recorder. The claim names the
+// numbers read, so that a roster merged meanwhile makes it read the row again.
 ExitStatus ApplyRun::FindRow(Store& store) {
-    m_row = store.FindDevice(m_before.deviceNumber);
-    if (!m_row) {
-        return Refuse("device number " + m_before.deviceNumber +
-                      " is not in the roster; nothing was written");
+    constexpr int kReadings = 3;
+    for (int reading = 0; reading < kReadings; ++reading) {
+        m_row = store.FindDevice(m_before.deviceNumber);
+        if (!m_row) {
+            return Refuse("device number " + m_before.deviceNumber +
+                          " is not in the roster; nothing was written");
+        }
+        if (m_row->state != RowState::Free) {
+            return Refuse("the numbers " + Numbers(m_row->deviceNumber, m_row->officerNumber) +
+                          " were given to another recorder; nothing was written");
+        }
+        if (m_request.dryRun) return ExitStatus::Done;
+        if (auto claimed = store.Claim(m_row->deviceNumber, m_row->officerNumber, Claimant())) {
+            m_row = std::move(claimed);
+            m_claimedHere = true;
+            m_numbersStored = CarriesRowNumbers(m_before);
+            return ExitStatus::Done;
+        }
     }
-    const std::string given = "the numbers " + Numbers(m_row->deviceNumber, m_row->officerNumber) +
-                              " were given to another recorder; nothing was written";
-    if (m_row->state != RowState::Free) return Refuse(given);
-    if (m_request.dryRun) return ExitStatus::Done;
-    if (!store.Claim(m_row->deviceNumber, Claimant())) return Refuse(given);
-    m_claimedHere = true;
-    m_numbersStored = CarriesRowNumbers(m_before);
-    return ExitStatus::Done;
+    return Refuse("roster row " + m_before.deviceNumber +
+                  " kept changing while it was taken; nothing was written");
 }
 
 // The first free row, taken in one transaction no other station can win too;
@@ -419,24 +429,46 @@ ExitStatus ApplyRun::WriteChanges() {
     return StoreNumbers();
 }
 
-// From the moment the recorder answers true, the row is its own, whatever
-// happens after; the store says so at once. A recorder lost on the way may
-// have taken them, so its row is never given back.
+// The row is the recorder's once it reads back the row's numbers; the store
+// says so at once. A recorder that answered but does not carry them, or was
+// lost on the way, may still take them: its row stays claimed until someone
+// checks the recorder and releases it.
 ExitStatus ApplyRun::StoreNumbers() {
     if (!m_row || m_numbersStored) return ExitStatus::Done;
     Result result = Result::Refused;
-    const auto store = [&] { return result = m_session.SetId(m_row->deviceNumber, m_row->officerNumber); };
+    bool kept = false;
+    const auto store = [&] {
+        result = m_session.SetId(m_row->deviceNumber, m_row->officerNumber);
+        if (result != Result::Done) return result;
+        std::u16string device;
+        std::u16string officer;
+        result = m_session.GetId(device, officer);
+        kept = result == Result::Done && Utf8Codec::Encode(device) == m_row->deviceNumber &&
+               Utf8Codec::Encode(officer) == m_row->officerNumber;
+        return result == Result::Done && !kept ? Result::Refused : result;
+    };
     // Until the recorder answers, the numbers may be in it: a recorder
     // abandoned meanwhile keeps its row.
     m_numbersUncertain = true;
     const bool stored =
         ChangingStep("store numbers", Numbers(m_row->deviceNumber, m_row->officerNumber), store);
-    m_numbersUncertain = result == Result::Lost;
-    if (!stored) return m_status;
+    if (!stored) {
+        m_numbersUncertain = result == Result::Lost || result == Result::Done;
+        if (result == Result::Done) {
+            Refuse(
+                "store numbers: the recorder answered but does not carry them; the row stays claimed until "
+                "the recorder is checked with velmora-provision show");
+        }
+        return m_status;
+    }
+    m_numbersUncertain = false;
     m_numbersStored = true;
     m_record["roster"]["stored"] = true;
     try {
-        m_request.store->MarkStored(m_row->deviceNumber);
+        m_request.store->MarkStored(*m_row);
+    } catch (const Store::ClaimLost& lost) {
+        return Refuse(std::string("store numbers: ") + lost.what() + "; this recorder carries " +
+                      Numbers(m_row->deviceNumber, m_row->officerNumber) + ", which are no longer its own");
     } catch (const std::exception& error) {
         // The claim keeps the row this recorder's; the record says the rest.
         m_observer.Line(std::string("The store did not take that the numbers are stored: ") + error.what(),
@@ -556,14 +588,7 @@ void ApplyRun::TellVerdict() {
 
 // The store first, then the file: each takes the record when the other fails.
 std::string ApplyRun::WriteRecord() {
-    std::string lost;
-    if (m_request.store) {
-        try {
-            m_request.store->AddRecord(m_record, RowEnd(m_record["verdict"] == "OK"));
-        } catch (const std::exception& error) {
-            lost = std::string("the store did not take the record: ") + error.what();
-        }
-    }
+    std::string lost = m_request.store ? StoreRecord(*m_request.store) : "";
     try {
         m_audit.Append(m_record);
     } catch (const std::exception& error) {
@@ -574,4 +599,24 @@ std::string ApplyRun::WriteRecord() {
         m_observer.Line("The journal did not take the audit record.", RunObserver::Tone::Warning);
     }
     return lost;
+}
+
+// A row that was released meanwhile is no longer this recorder's: the unit
+// fails, and its record says so and leaves the row as it is.
+std::string ApplyRun::StoreRecord(Store& store) {
+    const std::string token = m_row ? m_row->claimToken : "";
+    try {
+        try {
+            store.AddRecord(m_record, RowEnd(m_record["verdict"] == "OK"), token);
+            return "";
+        } catch (const Store::ClaimLost& lost) {
+            if (m_record["verdict"] == "OK") m_record["verdict"] = "FAILED";
+            const std::string reason = m_record.value("reason", "");
+            m_record["reason"] = (reason.empty() ? "" : reason + "; ") + lost.what();
+            store.AddRecord(m_record, Store::RowEnd::Untouched);
+            return lost.what();
+        }
+    } catch (const std::exception& error) {
+        return std::string("the store did not take the record: ") + error.what();
+    }
 }

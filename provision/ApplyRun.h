@@ -131,6 +131,7 @@ private:
     // Writes the record to the store, the audit log (and the journal); what did
     // not take it, in words, empty when both did.
     std::string WriteRecord();
+    std::string StoreRecord(Store& store);
     ExitStatus Refuse(const std::string& reason, ExitStatus status = ExitStatus::Refused);
     std::string Describe(size_t index, uint32_t value) const;
     // What the recorder's clock should show at when: the time in the profile's

@@ -44,6 +44,7 @@
 #include "provision/VerifyCommand.h"
 #include "provision/ZoneChanges.h"
 #include "session/CallTrace.h"
+#include "session/RecorderLock.h"
 #include "session/Session.h"
 
 namespace {
@@ -272,9 +273,19 @@ void ProvisionCli::LoadTexts() {
     m_texts = ItemTexts(CLangIni(lang));
 }
 
+// Another program at the recorder is named, and nothing is touched.
+bool ProvisionCli::TakeRecorder() {
+    std::string holder;
+    if (RecorderLock::Take(holder)) return true;
+    m_err << "velmora-provision: the recorder is in use by " << terminaltext::Escaped(holder)
+          << "; nothing was touched\n";
+    return false;
+}
+
 ExitStatus ProvisionCli::ReadRecorder(Session& session, Snapshot& snapshot) {
     ApplyRequest request;
     LoadInputs(request);
+    if (!TakeRecorder()) return ExitStatus::NoRecorder;
     const auto fail = [&](const char* what, ExitStatus status) {
         m_err << "velmora-provision: " << what << '\n';
         return status;
@@ -422,6 +433,7 @@ ExitStatus ProvisionCli::Apply() {
     LoadInputs(request);
     const AuditLog audit(m_options.audit);
     if (!request.dryRun) CheckAudit(audit);
+    if (!TakeRecorder()) return ExitStatus::NoRecorder;
     Interruption interruption;
     request.interruption = &interruption;
     Session session;
@@ -459,6 +471,7 @@ ExitStatus ProvisionCli::Station() {
     LoadInputs(request);
     const AuditLog audit(m_options.audit);
     CheckAudit(audit);
+    if (!TakeRecorder()) return ExitStatus::NoRecorder;
     Interruption interruption;
     request.interruption = &interruption;
     Console console(m_out, Console::WantsColour(STDOUT_FILENO));

@@ -81,6 +81,7 @@ private:
     // Loads the language file, the profile, the roster and the passwords:
     // everything a fault in which is exit status 2.
     void LoadInputs(ApplyRequest& request);
+    bool TakeRecorder();
     ExitStatus ReadRecorder(Session& session, Snapshot& snapshot);
     void PrintSnapshot(const Snapshot& snapshot) const;
     void PrintSnapshotJson(const Snapshot& snapshot) const;

@@ -71,8 +71,16 @@ std::string RosterRelease::Record(const RosterEntry& row, const Request& request
                                 {"unit", row.unit},
                                 {"since", row.changedAt}};
     record["verdict"] = "RELEASED";
-    if (!m_store.ReleaseClaim(row, record))
+    switch (m_store.ReleaseClaim(row, record)) {
+    case Store::Release::Released:
+        break;
+    case Store::Release::Changed:
         throw InputError("row " + Shown(row.deviceNumber) + " changed meanwhile; nothing was released");
+    case Store::Release::Live:
+        throw InputError("station " + Shown(row.station) + " is still running and holds the claim on row " +
+                         Shown(row.deviceNumber) +
+                         "; a claim is released only once its station has stopped. Nothing was released");
+    }
     if (request.journal && !AuditJournal::Send(record))
         m_err << "velmora-provision: the journal did not take the audit record\n";
     try {

@@ -6,8 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 build=${VELMORA_BENCH_BUILD:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCH=ON -DVELMORA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target velmora_bench velmora_provision_bench velmora_station_bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCH=ON >/dev/null
+# The store's benchmarks borrow the tests' PostgreSQL cluster; only the named targets are built.
+cmake --build "$build" --target velmora_bench velmora_provision_bench velmora_station_bench \
+  velmora_store_bench velmora_store_import_bench
 QT_QPA_PLATFORM=offscreen "$build/bin/velmora_bench" "$@"
 "$build/bin/velmora_provision_bench"
 QT_QPA_PLATFORM=offscreen "$build/bin/velmora_station_bench"
+"$build/bin/velmora_store_bench"
+"$build/bin/velmora_store_import_bench"

@@ -5,7 +5,7 @@ packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libudev-dev fonts
           libgtest-dev libgmock-dev libbenchmark-dev libinih-dev
           libcli11-dev libtomlplusplus-dev libhowardhinnant-date-dev nlohmann-json3-dev libsystemd-dev nettle-dev
           libjpeg62-turbo-dev libacl1-dev acl attr
-          libsoci-dev libboost-dev libpq-dev postgresql
+          libsoci-dev libsqlite3-dev libboost-dev libpq-dev postgresql
           xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev clang-format-14 git
           lintian desktop-file-utils appstream
           python3-pyatspi at-spi2-core dbus-x11

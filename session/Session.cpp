@@ -8,6 +8,7 @@
 #include "session/CallTrace.h"
 #include "session/IdText.h"
 #include "session/RecorderLimits.h"
+#include "session/RecorderLock.h"
 #include "session/RecorderText.h"
 
 namespace {
@@ -59,7 +60,10 @@ bool Session::Attached() {
         "Check_Device_state", [] { return Check_Device_state(); }, NoArguments);
 }
 
+// No program opens the recorder while another holds it: the call is refused
+// before it reaches the recorder.
 Session::Result Session::Open() {
+    if (std::string holder; !RecorderLock::Take(holder)) return Result::Refused;
     return Outcome(Timed(
         "Open_Device", [] { return Open_Device(); }, NoArguments));
 }

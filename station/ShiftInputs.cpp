@@ -15,6 +15,7 @@
 #include "provision/PasswordSource.h"
 #include "provision/StoreCommands.h"
 #include "session/CallTrace.h"
+#include "session/RecorderLock.h"
 #include "station/StoreChoice.h"
 
 namespace {
@@ -63,6 +64,7 @@ std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
     inputs->CheckAudit(faults);
     StartTrace(faults);
     inputs->CheckPasswords(settings, faults);
+    TakeRecorder(faults);
     if (!faults.empty()) return nullptr;
     ApplyRequest& request = inputs->m_request;
     request.profile = inputs->m_profile.get();
@@ -73,6 +75,13 @@ std::unique_ptr<ShiftInputs> ShiftInputs::Load(const ShiftSettings& settings,
     request.station = QSysInfo::machineHostName().toStdString();
     request.assignNext = settings.assignNext;
     return inputs;
+}
+
+// One program at the recorder: a second station, or another program that has
+// it, is named before the shift starts.
+void ShiftInputs::TakeRecorder(std::vector<std::string>& faults) {
+    if (std::string holder; !RecorderLock::Take(holder))
+        faults.push_back("Recorder: in use by " + holder + "; end the shift there first.");
 }
 
 void ShiftInputs::LoadTexts(const std::vector<std::string>& files, std::vector<std::string>& faults) {

@@ -68,6 +68,7 @@ private:
     void ReadStoreRoster(const ShiftSettings& settings, std::vector<std::string>& faults);
     void CheckAudit(std::vector<std::string>& faults) const;
     static void StartTrace(std::vector<std::string>& faults);
+    static void TakeRecorder(std::vector<std::string>& faults);
     static void CheckOperator(const std::string& name, std::vector<std::string>& faults);
     void CheckPasswords(const ShiftSettings& settings, std::vector<std::string>& faults);
 

@@ -4,6 +4,7 @@
 
 #include "lang/CLangIni.h"
 #include "lang/Utf8Codec.h"
+#include "platform/SingleInstance.h"
 #include "provision/LanguageFileSearch.h"
 #include "station/StationWindow.h"
 
@@ -30,8 +31,19 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("velmora-station"));
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora station"));
     QApplication::setDesktopFileName(QStringLiteral("velmora-station"));
+    // A second start, such as a second double-click, brings the first window forward.
+    SingleInstance instance("velmora-station");
+    if (!instance.TryLock()) {
+        instance.AskRunningCopyToRaise();
+        return 0;
+    }
     // The item texts: where velmora-provision looks for them.
     StationWindow window(LanguageFileSearch::Places());
+    instance.ListenForRaise([&window] {
+        window.showNormal();
+        window.raise();
+        window.activateWindow();
+    });
     window.show();
     return QApplication::exec();
 }

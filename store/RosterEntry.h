@@ -22,4 +22,9 @@ struct RosterEntry {
     std::string changedAt;  // when the state last changed (UTC); empty while free
     std::string station;
     std::string operatorName;
+    // The claim's token, which its marks and its record name; empty while free.
+    std::string claimToken;
+    // The number under which the claiming station holds its lock; empty when
+    // the claim was taken before claims had holders.
+    std::string holder;
 };

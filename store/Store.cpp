@@ -4,10 +4,13 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <array>
 #include <chrono>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "store/ClaimIds.h"
 #include "store/StoreSchema.h"
 #include "store/StoreTransaction.h"
 #include "store/UtcStamp.h"
@@ -18,12 +21,23 @@ namespace {
 constexpr int kSqliteBusySeconds = 60;
 
 constexpr char kRowColumns[] =
-    "SELECT device_number, officer_number, source, line, extra, state, unit, changed_at, station, operator "
-    "FROM roster_rows ";
+    "SELECT device_number, officer_number, source, line, extra, state, unit, changed_at, station, operator, "
+    "claim_token, holder FROM roster_rows ";
 
 constexpr char kClaimSet[] =
     "UPDATE roster_rows SET state = 'claimed', unit = :unit, changed_at = :at, station = :station, "
-    "operator = :operator ";
+    "operator = :operator, claim_token = :token, holder = :holder ";
+
+constexpr char kFreeRow[] =
+    "UPDATE roster_rows SET state = 'free', unit = NULL, changed_at = NULL, station = NULL, operator = NULL, "
+    "claim_token = NULL, holder = NULL WHERE device_number = :device AND state = 'claimed'";
+
+// The states the store's functions raise: a claim lost, a row changed since it
+// was read, a claim still live, an officer number another row has.
+constexpr char kClaimLostState[] = "VM001";
+constexpr char kChangedState[] = "VM002";
+constexpr char kLiveState[] = "VM003";
+constexpr char kClashState[] = "VM004";
 
 std::string SqliteConnection(const std::string& path) {
     if (path.find('"') != std::string::npos) throw std::runtime_error(path + ": a store path holds no \"");
@@ -100,20 +114,40 @@ std::string RosterDevice(const nlohmann::json& record) {
     return Text(*roster, "device_number");
 }
 
-// The statement that ends a row as a record tells, for the row :device.
-const char* RowEndStatement(Store::RowEnd end) {
+// How a record leaves its row, as the records table keeps it; null when it
+// leaves it as it is.
+const char* RowEndName(Store::RowEnd end) {
     switch (end) {
     case Store::RowEnd::Release:
-        return "UPDATE roster_rows SET state = 'free', unit = NULL, changed_at = NULL, station = NULL, "
-               "operator = NULL WHERE device_number = :device AND state = 'claimed'";
+        return "free";
     case Store::RowEnd::Stored:
-        return "UPDATE roster_rows SET state = 'stored', changed_at = :at WHERE device_number = :device";
+        return "stored";
     case Store::RowEnd::Verified:
-        return "UPDATE roster_rows SET state = 'verified', changed_at = :at WHERE device_number = :device";
+        return "verified";
     case Store::RowEnd::Untouched:
         break;
     }
     return nullptr;
+}
+
+// The server's own message, without what SOCI and libpq put around it.
+std::string ServerMessage(const soci::soci_error& error) {
+    std::string text = error.get_error_message();
+    constexpr std::string_view kLevel = "ERROR:  ";
+    if (const size_t level = text.find(kLevel); level != std::string::npos)
+        text.erase(0, level + kLevel.size());
+    return text.substr(0, text.find('\n'));
+}
+
+// Runs a call of the store's functions; a claim the function found lost is ClaimLost.
+template <typename Call>
+void ClaimGuarded(Call call) {
+    try {
+        call();
+    } catch (const soci::postgresql_soci_error& error) {
+        if (error.sqlstate() == kClaimLostState) throw Store::ClaimLost();
+        throw;
+    }
 }
 
 // While it lives, the SQLite connection's commits do not wait for the disk;
@@ -142,11 +176,22 @@ private:
 
 }  // namespace
 
-Store::Store(const StoreLocation& location) : m_location(location), m_session(Connect(location)) {
+Store::Store(const StoreLocation& location)
+    : m_location(location), m_session(Connect(location)), m_holder(ClaimIds::NewHolder()) {
     if (IsSqlite()) Init();
+    HoldClaims();
 }
 
-Store::~Store() = default;
+// A station that ends well lets its claims go at once; one that does not,
+// once the server sees its connection gone.
+Store::~Store() {
+    if (IsSqlite()) return;
+    try {
+        *m_session << "SELECT pg_advisory_unlock_all()";
+    } catch (const std::exception&) {
+        // The connection is gone, and its locks with it.
+    }
+}
 
 int Store::Version() {
     int version = 0;
@@ -212,10 +257,11 @@ std::vector<RosterEntry> Store::SelectRows(const std::string& where, const std::
     RosterEntry row;
     std::string extra;
     std::string state;
-    soci::indicator unit = soci::i_null;
-    soci::indicator changedAt = soci::i_null;
-    soci::indicator station = soci::i_null;
-    soci::indicator operatorName = soci::i_null;
+    // The claim's columns, empty while the row is free.
+    const std::array<std::string RosterEntry::*, 6> claimColumns = {
+        &RosterEntry::unit,         &RosterEntry::changedAt,  &RosterEntry::station,
+        &RosterEntry::operatorName, &RosterEntry::claimToken, &RosterEntry::holder};
+    std::array<soci::indicator, claimColumns.size()> present{};
     soci::statement statement(*m_session);
     statement.exchange(soci::into(row.deviceNumber));
     statement.exchange(soci::into(row.officerNumber));
@@ -223,10 +269,8 @@ std::vector<RosterEntry> Store::SelectRows(const std::string& where, const std::
     statement.exchange(soci::into(row.line));
     statement.exchange(soci::into(extra));
     statement.exchange(soci::into(state));
-    statement.exchange(soci::into(row.unit, unit));
-    statement.exchange(soci::into(row.changedAt, changedAt));
-    statement.exchange(soci::into(row.station, station));
-    statement.exchange(soci::into(row.operatorName, operatorName));
+    for (size_t column = 0; column < claimColumns.size(); ++column)
+        statement.exchange(soci::into(row.*claimColumns[column], present[column]));
     for (const std::string& value : values) statement.exchange(soci::use(value));
     statement.alloc();
     statement.prepare(kRowColumns + where);
@@ -237,53 +281,93 @@ std::vector<RosterEntry> Store::SelectRows(const std::string& where, const std::
         RosterEntry& entry = rows.emplace_back(row);
         entry.extra = ExtraColumns(extra);
         entry.state = RowStates::FromName(state).value_or(RowState::Free);
-        if (unit != soci::i_ok) entry.unit.clear();
-        if (changedAt != soci::i_ok) entry.changedAt.clear();
-        if (station != soci::i_ok) entry.station.clear();
-        if (operatorName != soci::i_ok) entry.operatorName.clear();
+        for (size_t column = 0; column < claimColumns.size(); ++column) {
+            if (present[column] != soci::i_ok) (entry.*claimColumns[column]).clear();
+        }
     }
     return rows;
 }
 
 Store::ImportCounts Store::ImportRoster(const std::vector<RosterEntry>& rows) {
+    return IsSqlite() ? ImportSqlite(rows) : ImportPostgresql(rows);
+}
+
+// Row by row with statements prepared once, each a look-up by a key: linear
+// in the rows. SQLite's BEGIN IMMEDIATE keeps other writers out meanwhile.
+Store::ImportCounts Store::ImportSqlite(const std::vector<RosterEntry>& rows) {
     ImportCounts counts;
-    StoreTransaction transaction(*m_session, IsSqlite());
-    // Stations merging the same roster at once: one after the other, so that
-    // no two add the same row and the positions stay in order. Claims wait the
-    // moment it takes. (SQLite's BEGIN IMMEDIATE does the same.)
-    if (!IsSqlite()) *m_session << "LOCK TABLE roster_rows IN SHARE ROW EXCLUSIVE MODE";
-    for (const RosterEntry& row : rows) ImportRow(row, counts);
+    StoreTransaction transaction(*m_session, true);
+    long long position = 0;
+    soci::indicator anyRow = soci::i_null;
+    *m_session << "SELECT MAX(position) FROM roster_rows", soci::into(position, anyRow);
+    if (anyRow != soci::i_ok) position = 0;
+    RosterEntry row;
+    std::string extra;
+    std::string holderOfOfficer;
+    soci::statement byOfficer = (m_session->prepare << "SELECT device_number FROM roster_rows "
+                                                       "WHERE officer_number = :officer",
+                                 soci::use(row.officerNumber), soci::into(holderOfOfficer));
+    soci::statement update = (m_session->prepare << "UPDATE roster_rows SET officer_number = :officer, "
+                                                    "source = :source, line = :line, extra = :extra "
+                                                    "WHERE device_number = :device",
+                              soci::use(row.officerNumber), soci::use(row.source), soci::use(row.line),
+                              soci::use(extra), soci::use(row.deviceNumber));
+    soci::statement insert = (m_session->prepare << "INSERT INTO roster_rows (device_number, officer_number, "
+                                                    "position, source, line, extra) VALUES (:device, "
+                                                    ":officer, :position, :source, :line, :extra)",
+                              soci::use(row.deviceNumber), soci::use(row.officerNumber), soci::use(position),
+                              soci::use(row.source), soci::use(row.line), soci::use(extra));
+    for (const RosterEntry& given : rows) {
+        row = given;
+        extra = ExtraText(row.extra);
+        const auto present = FindDevice(row.deviceNumber);
+        if (present && present->state != RowState::Free) {
+            ++counts.kept;
+            continue;
+        }
+        if (byOfficer.execute(true) && holderOfOfficer != row.deviceNumber) {
+            throw std::invalid_argument(row.source + ":" + std::to_string(row.line) + ": officer number " +
+                                        row.officerNumber + " is already device number " + holderOfOfficer +
+                                        "'s in the store");
+        }
+        if (!present) {
+            ++position;
+            insert.execute(true);
+            ++counts.added;
+        } else if (present->officerNumber != row.officerNumber || present->source != row.source ||
+                   present->line != row.line || present->extra != row.extra) {
+            update.execute(true);
+            ++counts.updated;
+        }
+    }
     transaction.Commit();
     return counts;
 }
 
-void Store::ImportRow(const RosterEntry& row, ImportCounts& counts) {
-    const auto present = FindDevice(row.deviceNumber);
-    if (present && present->state != RowState::Free) {
-        ++counts.kept;
-        return;
+// One call: the function merges the rows with one statement per kind of
+// change, so that the table is held for a moment, not row by row.
+Store::ImportCounts Store::ImportPostgresql(const std::vector<RosterEntry>& rows) {
+    nlohmann::json given = nlohmann::json::array();
+    for (const RosterEntry& row : rows) {
+        given.push_back({{"device", row.deviceNumber},
+                         {"officer", row.officerNumber},
+                         {"source", row.source},
+                         {"line", row.line},
+                         {"extra", ExtraText(row.extra)}});
     }
-    const auto officer = SelectRows("WHERE officer_number = :officer", {row.officerNumber});
-    if (!officer.empty() && officer.front().deviceNumber != row.deviceNumber) {
-        throw std::invalid_argument(row.source + ":" + std::to_string(row.line) + ": officer number " +
-                                    row.officerNumber + " is already device number " +
-                                    officer.front().deviceNumber + "'s in the store");
+    const std::string text = given.dump();
+    std::string answer;
+    StoreTransaction transaction(*m_session, false);
+    try {
+        *m_session << "SELECT velmora_import(:rows)", soci::use(text), soci::into(answer);
+    } catch (const soci::postgresql_soci_error& error) {
+        if (error.sqlstate() == kClashState) throw std::invalid_argument(ServerMessage(error));
+        throw;
     }
-    const std::string extra = ExtraText(row.extra);
-    if (present) {
-        *m_session << "UPDATE roster_rows SET officer_number = :officer, source = :source, line = :line, "
-                      "extra = :extra WHERE device_number = :device",
-            soci::use(row.officerNumber), soci::use(row.source), soci::use(row.line), soci::use(extra),
-            soci::use(row.deviceNumber);
-        ++counts.updated;
-        return;
-    }
-    *m_session << "INSERT INTO roster_rows (device_number, officer_number, position, source, line, extra) "
-                  "SELECT :device, :officer, COALESCE(MAX(position), 0) + 1, :source, :line, :extra "
-                  "FROM roster_rows",
-        soci::use(row.deviceNumber), soci::use(row.officerNumber), soci::use(row.source), soci::use(row.line),
-        soci::use(extra);
-    ++counts.added;
+    transaction.Commit();
+    ImportCounts counts;
+    std::istringstream(answer) >> counts.added >> counts.updated >> counts.kept;
+    return counts;
 }
 
 std::vector<RosterEntry> Store::Rows() { return SelectRows("ORDER BY position", {}); }
@@ -308,53 +392,107 @@ std::optional<RosterEntry> Store::NextFree() {
     return std::move(rows.front());
 }
 
+void Store::HoldClaims() {
+    if (IsSqlite()) {
+        m_holderLock = std::make_unique<HolderLock>(m_location.Target(), m_holder);
+        return;
+    }
+    const auto holder = static_cast<long long>(m_holder);
+    *m_session << "SELECT pg_advisory_lock(:holder)", soci::use(holder);
+}
+
+// A holder that is no number is no live station's.
+bool Store::HolderAlive(const std::string& holder) {
+    if (holder.empty() || holder.find_first_not_of("0123456789") != std::string::npos || holder.size() > 19)
+        return false;
+    return HolderLock::Alive(m_location.Target(), std::stoull(holder));
+}
+
 std::optional<RosterEntry> Store::ClaimNext(const Claimant& claimant) {
-    // PostgreSQL: a row another station is taking is skipped, not waited for.
-    const std::string next = std::string("SELECT device_number FROM roster_rows WHERE state = 'free' ") +
-                             "ORDER BY position LIMIT 1" + (IsSqlite() ? "" : " FOR UPDATE SKIP LOCKED");
     const std::string at = UtcStamp::Now();
+    const std::string token = ClaimIds::NewToken();
+    const std::string holder = std::to_string(m_holder);
     std::string device;
     soci::indicator claimed = soci::i_null;
     StoreTransaction transaction(*m_session, IsSqlite());
-    *m_session << std::string(kClaimSet) + "WHERE state = 'free' AND device_number = (" + next +
-                      ") RETURNING device_number",
-        soci::use(claimant.unit), soci::use(at), soci::use(claimant.station),
-        soci::use(claimant.operatorName), soci::into(device, claimed);
+    if (IsSqlite()) {
+        *m_session << std::string(kClaimSet) +
+                          "WHERE device_number = (SELECT device_number FROM roster_rows WHERE state = 'free' "
+                          "ORDER BY position LIMIT 1) RETURNING device_number",
+            soci::use(claimant.unit), soci::use(at), soci::use(claimant.station),
+            soci::use(claimant.operatorName), soci::use(token), soci::use(holder),
+            soci::into(device, claimed);
+    } else {
+        *m_session << "SELECT velmora_claim_next(:unit, :at, :station, :operator, :token, :holder)",
+            soci::use(claimant.unit), soci::use(at), soci::use(claimant.station),
+            soci::use(claimant.operatorName), soci::use(token), soci::use(holder),
+            soci::into(device, claimed);
+    }
     if (!m_session->got_data() || claimed != soci::i_ok) return std::nullopt;
     auto row = FindDevice(device);
     transaction.Commit();
     return row;
 }
 
-bool Store::Claim(const std::string& deviceNumber, const Claimant& claimant) {
+std::optional<RosterEntry> Store::Claim(const std::string& deviceNumber, const std::string& officerNumber,
+                                        const Claimant& claimant) {
     const std::string at = UtcStamp::Now();
+    const std::string token = ClaimIds::NewToken();
+    const std::string holder = std::to_string(m_holder);
     std::string device;
     soci::indicator claimed = soci::i_null;
     StoreTransaction transaction(*m_session, IsSqlite());
-    *m_session << std::string(kClaimSet) +
-                      "WHERE state = 'free' AND device_number = :device RETURNING device_number",
-        soci::use(claimant.unit), soci::use(at), soci::use(claimant.station),
-        soci::use(claimant.operatorName), soci::use(deviceNumber), soci::into(device, claimed);
-    const bool taken = m_session->got_data() && claimed == soci::i_ok;
+    if (IsSqlite()) {
+        *m_session << std::string(kClaimSet) +
+                          "WHERE state = 'free' AND device_number = :device AND officer_number = :officer "
+                          "RETURNING device_number",
+            soci::use(claimant.unit), soci::use(at), soci::use(claimant.station),
+            soci::use(claimant.operatorName), soci::use(token), soci::use(holder), soci::use(deviceNumber),
+            soci::use(officerNumber), soci::into(device, claimed);
+    } else {
+        *m_session
+            << "SELECT velmora_claim(:device, :officer, :unit, :at, :station, :operator, :token, :holder)",
+            soci::use(deviceNumber), soci::use(officerNumber), soci::use(claimant.unit), soci::use(at),
+            soci::use(claimant.station), soci::use(claimant.operatorName), soci::use(token),
+            soci::use(holder), soci::into(device, claimed);
+    }
+    if (!m_session->got_data() || claimed != soci::i_ok) return std::nullopt;
+    auto row = FindDevice(device);
     transaction.Commit();
-    return taken;
+    return row;
+}
+
+void Store::CheckClaim(const std::string& deviceNumber, const std::string& claimToken) {
+    std::string token;
+    soci::indicator claimed = soci::i_null;
+    *m_session << "SELECT claim_token FROM roster_rows WHERE device_number = :device",
+        soci::use(deviceNumber), soci::into(token, claimed);
+    if (!m_session->got_data() || claimed != soci::i_ok || token != claimToken) throw ClaimLost();
 }
 
 // The mark does not wait for the disk: the claim, flushed before the numbers
 // were written, already keeps the row the unit's after a power loss, and the
 // record's commit, flushed, makes the mark durable with it.
-void Store::MarkStored(const std::string& deviceNumber) {
+void Store::MarkStored(const RosterEntry& claimed) {
     const std::string at = UtcStamp::Now();
     const UnflushedCommits unflushed(*m_session, IsSqlite());
     StoreTransaction transaction(*m_session, IsSqlite());
-    if (!IsSqlite()) *m_session << "SET LOCAL synchronous_commit = off";
-    *m_session << "UPDATE roster_rows SET state = 'stored', changed_at = :at "
-                  "WHERE device_number = :device AND state = 'claimed'",
-        soci::use(at), soci::use(deviceNumber);
+    if (IsSqlite()) {
+        CheckClaim(claimed.deviceNumber, claimed.claimToken);
+        *m_session << "UPDATE roster_rows SET state = 'stored', changed_at = :at "
+                      "WHERE device_number = :device AND state = 'claimed'",
+            soci::use(at), soci::use(claimed.deviceNumber);
+    } else {
+        *m_session << "SET LOCAL synchronous_commit = off";
+        ClaimGuarded([&] {
+            *m_session << "SELECT velmora_mark_stored(:device, :token, :at)", soci::use(claimed.deviceNumber),
+                soci::use(claimed.claimToken), soci::use(at);
+        });
+    }
     transaction.Commit();
 }
 
-void Store::InsertRecord(const nlohmann::json& record) {
+void Store::InsertRecord(const nlohmann::json& record, const std::string& claimToken, const char* rowEnd) {
     const std::string time = Text(record, "time");
     const std::string device = Text(record, "device_number_after", "device_number");
     const std::string officer = Text(record, "officer_number_after", "officer_number");
@@ -363,41 +501,81 @@ void Store::InsertRecord(const nlohmann::json& record) {
     const std::string operatorName = Text(record, "operator", "user");
     const std::string rosterDevice = RosterDevice(record);
     const std::string text = record.dump();
+    const std::string end = rowEnd ? rowEnd : "";
+    const std::string at = UtcStamp::Now();
     soci::indicator hasRow = rosterDevice.empty() ? soci::i_null : soci::i_ok;
-    *m_session << "INSERT INTO records (time, device, officer, outcome, station, operator, roster_device, "
-                  "record) VALUES (:time, :device, :officer, :outcome, :station, :operator, :row, :record)",
-        soci::use(time), soci::use(device), soci::use(officer), soci::use(outcome), soci::use(station),
-        soci::use(operatorName), soci::use(rosterDevice, hasRow), soci::use(text);
+    soci::indicator hasClaim = claimToken.empty() ? soci::i_null : soci::i_ok;
+    soci::indicator hasEnd = rowEnd && !rosterDevice.empty() ? soci::i_ok : soci::i_null;
+    if (IsSqlite()) {
+        *m_session
+            << "INSERT INTO records (time, device, officer, outcome, station, operator, roster_device, "
+               "record, claim_token, row_end) VALUES (:time, :device, :officer, :outcome, :station, "
+               ":operator, :row, :record, :claim, :row_end)",
+            soci::use(time), soci::use(device), soci::use(officer), soci::use(outcome), soci::use(station),
+            soci::use(operatorName), soci::use(rosterDevice, hasRow), soci::use(text),
+            soci::use(claimToken, hasClaim), soci::use(end, hasEnd);
+        return;
+    }
+    ClaimGuarded([&] {
+        *m_session
+            << "SELECT velmora_add_record(:time, :device, :officer, :outcome, :station, :operator, :row, "
+               ":record, :claim, :row_end, :at)",
+            soci::use(time), soci::use(device), soci::use(officer), soci::use(outcome), soci::use(station),
+            soci::use(operatorName), soci::use(rosterDevice, hasRow), soci::use(text),
+            soci::use(claimToken, hasClaim), soci::use(end, hasEnd), soci::use(at);
+    });
 }
 
-void Store::AddRecord(const nlohmann::json& record, RowEnd end) {
+void Store::AddRecord(const nlohmann::json& record, RowEnd end, const std::string& claimToken) {
     const std::string rosterDevice = RosterDevice(record);
+    const char* rowEnd = RowEndName(end);
     StoreTransaction transaction(*m_session, IsSqlite());
-    InsertRecord(record);
-    const char* rowEnd = RowEndStatement(end);
-    if (rowEnd && !rosterDevice.empty()) {
+    const bool endsRow = rowEnd && !rosterDevice.empty();
+    if (IsSqlite() && endsRow) CheckClaim(rosterDevice, claimToken);
+    InsertRecord(record, claimToken, rowEnd);
+    if (IsSqlite() && endsRow) {
         if (end == RowEnd::Release) {
-            *m_session << rowEnd, soci::use(rosterDevice);
+            *m_session << kFreeRow, soci::use(rosterDevice);
         } else {
             const std::string at = UtcStamp::Now();
-            *m_session << rowEnd, soci::use(at), soci::use(rosterDevice);
+            const std::string state = rowEnd;
+            *m_session
+                << "UPDATE roster_rows SET state = :state, changed_at = :at WHERE device_number = :device",
+                soci::use(state), soci::use(at), soci::use(rosterDevice);
         }
     }
     transaction.Commit();
 }
 
-bool Store::ReleaseClaim(const RosterEntry& claimed, const nlohmann::json& record) {
-    std::string device;
-    soci::indicator released = soci::i_null;
+Store::Release Store::ReleaseClaim(const RosterEntry& claimed, const nlohmann::json& record) {
     StoreTransaction transaction(*m_session, IsSqlite());
-    *m_session << std::string(RowEndStatement(RowEnd::Release)) +
-                      " AND unit = :unit AND station = :station AND changed_at = :at RETURNING device_number",
-        soci::use(claimed.deviceNumber), soci::use(claimed.unit), soci::use(claimed.station),
-        soci::use(claimed.changedAt), soci::into(device, released);
-    const bool freed = m_session->got_data() && released == soci::i_ok;
-    if (freed) InsertRecord(record);
+    if (!IsSqlite()) {
+        const std::string time = Text(record, "time");
+        const std::string station = Text(record, "station", "host");
+        const std::string operatorName = Text(record, "operator", "user");
+        const std::string text = record.dump();
+        try {
+            *m_session
+                << "SELECT velmora_release(:device, :token, :time, :officer, :station, :operator, :record)",
+                soci::use(claimed.deviceNumber), soci::use(claimed.claimToken), soci::use(time),
+                soci::use(claimed.officerNumber), soci::use(station), soci::use(operatorName),
+                soci::use(text);
+        } catch (const soci::postgresql_soci_error& error) {
+            if (error.sqlstate() == kChangedState) return Release::Changed;
+            if (error.sqlstate() == kLiveState) return Release::Live;
+            throw;
+        }
+        transaction.Commit();
+        return Release::Released;
+    }
+    const auto row = FindDevice(claimed.deviceNumber);
+    if (!row || row->state != RowState::Claimed || row->claimToken != claimed.claimToken)
+        return Release::Changed;
+    if (HolderAlive(row->holder)) return Release::Live;
+    InsertRecord(record, claimed.claimToken, RowEndName(RowEnd::Release));
+    *m_session << kFreeRow, soci::use(claimed.deviceNumber);
     transaction.Commit();
-    return freed;
+    return Release::Released;
 }
 
 std::vector<Store::Record> Store::Records(const std::string& fromTime, const std::string& toTime) {

@@ -2,11 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "store/HolderLock.h"
 #include "store/RosterEntry.h"
 #include "store/StoreLocation.h"
 
@@ -43,6 +46,11 @@ public:
         nlohmann::json record;
         nlohmann::json rosterExtra;
     };
+    // A station's claim on a row is gone: the row was released meanwhile.
+    class ClaimLost : public std::runtime_error {
+    public:
+        ClaimLost() : std::runtime_error("the row was released meanwhile") {}
+    };
 
     // Connects. An SQLite store is checked (see StoreLocation) and its tables
     // created or upgraded on first use; a PostgreSQL store must have them (Init).
@@ -75,18 +83,23 @@ public:
     std::optional<RosterEntry> NextFree();
     // Takes the first free row; empty when none is left.
     std::optional<RosterEntry> ClaimNext(const Claimant& claimant);
-    // Takes the row when it is free; false when it is not.
-    bool Claim(const std::string& deviceNumber, const Claimant& claimant);
-    // The recorder took the claimed row's numbers.
-    void MarkStored(const std::string& deviceNumber);
+    // Takes the row when it is free and still has the numbers read; empty when not.
+    std::optional<RosterEntry> Claim(const std::string& deviceNumber, const std::string& officerNumber,
+                                     const Claimant& claimant);
+    // The recorder read back the claimed row's numbers. Throws ClaimLost when
+    // the row no longer holds that claim.
+    void MarkStored(const RosterEntry& claimed);
 
     // Adds a record (JSON as the audit log has it) and ends its roster row
-    // ("roster"."device_number") as told, in one transaction.
-    void AddRecord(const nlohmann::json& record, RowEnd end);
-    // Frees the row when it still holds the claim read (the same unit, station
-    // and time), and adds the record that says so, in one transaction; false,
-    // adding nothing, when the row holds no claim or another one.
-    bool ReleaseClaim(const RosterEntry& claimed, const nlohmann::json& record);
+    // ("roster"."device_number") as told, in one transaction. A row is ended
+    // only by the claim that holds it (claimToken): for another, ClaimLost is
+    // thrown and nothing is added. A release leaves a row that is stored.
+    void AddRecord(const nlohmann::json& record, RowEnd end, const std::string& claimToken = {});
+    // Frees the row when it still holds the claim read (its token) and the
+    // station holding it is gone, and adds the record that says so, in one
+    // transaction. Nothing is added unless it answers Released.
+    enum class Release { Released, Changed, Live };
+    Release ReleaseClaim(const RosterEntry& claimed, const nlohmann::json& record);
     // The records from (inclusive) to (exclusive), oldest first. Times are UTC
     // as records carry them, "2026-12-13T06:00:00.000Z"; a whole second
     // "2026-12-13T06:00:00Z" is taken as its start, a prefix ("2026-12") as the
@@ -101,10 +114,18 @@ private:
     int ExistingVersion();
     void RefuseNewer(int version) const;
     std::vector<RosterEntry> SelectRows(const std::string& where, const std::vector<std::string>& values);
-    void ImportRow(const RosterEntry& row, ImportCounts& counts);
+    ImportCounts ImportSqlite(const std::vector<RosterEntry>& rows);
+    ImportCounts ImportPostgresql(const std::vector<RosterEntry>& rows);
+    // Takes this store's holder lock, which keeps its claims live.
+    void HoldClaims();
+    bool HolderAlive(const std::string& holder);
+    // SQLite: the row's claim token, checked inside the caller's transaction.
+    void CheckClaim(const std::string& deviceNumber, const std::string& claimToken);
     // Inside the caller's transaction.
-    void InsertRecord(const nlohmann::json& record);
+    void InsertRecord(const nlohmann::json& record, const std::string& claimToken, const char* rowEnd);
 
     StoreLocation m_location;
     std::unique_ptr<soci::session> m_session;
+    uint64_t m_holder;
+    std::unique_ptr<HolderLock> m_holderLock;
 };

@@ -236,7 +236,9 @@ const Failure kFailures[] = {
     {.name = "IgnoredNumbersCaughtByTheReadBack",
      .setup = {{"ignore", "set_id"}},
      .status = 1,
-     .reason = "read back differs: numbers are VR001-000001",
+     .reason =
+         "store numbers: the recorder answered but does not carry them; the row stays claimed until the "
+         "recorder is checked with velmora-provision show",
      .writesNothing = false},
     {.name = "IgnoredTimeZoneCaughtByTheReadBack",
      .setup = {{"ignore", "set_Timezone_info"}},

@@ -130,7 +130,7 @@ TEST_F(AuditAppendTest, AReleaseTheLogCannotTakeIsSaidToBeInTheStoreOnly) {
     ASSERT_EQ(Program({"roster", "import", Scratch("r.csv")}).status, 0);
     {
         Store store(StoreLocation::Parse("sqlite:" + StorePath()));
-        ASSERT_TRUE(store.Claim("VR101", {"desk-2", "Sgt. Crash", "VR900-000009"}));
+        ASSERT_TRUE(store.Claim("VR101", "000101", {"desk-2", "Sgt. Crash", "VR900-000009"}));
     }
     const std::string earlier = nlohmann::json{{"padding", std::string(kLogBytes - 15, 'x')}}.dump() + "\n";
     Write("audit/audit.jsonl", earlier);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -12,6 +16,7 @@
 #include "provision/Console.h"
 #include "provision/ItemTexts.h"
 #include "provision/Profile.h"
+#include "session/RecorderLock.h"
 #include "store/Store.h"
 #include "tests/provision/ProvisionFixture.h"
 
@@ -160,6 +165,84 @@ TEST_F(OneRowOneUnitTest, TwoStationsSharingTheStoreTakeTwoRows) {
         const std::string log = ReadFile(folder + "/audit.jsonl");
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << folder;
     }
+}
+
+// A recorder that answers yes to its numbers and keeps none: the row stays
+// claimed, as the numbers may still come, and is released once the station
+// has stopped and someone has looked at the recorder.
+TEST_F(OneRowOneUnitTest, NumbersTheRecorderDroppedLeaveTheRowClaimedToBeReleased) {
+    Control({"set", "id_text", kFresh});
+    Control({"ignore", "set_id", "once"});
+    const Run dropped = Program(AssignNext());
+    EXPECT_EQ(dropped.status, 1) << dropped.out;
+    EXPECT_TRUE(Contains(dropped.out, "the recorder answered but does not carry them")) << dropped.out;
+    EXPECT_EQ(State().idText, kFresh);
+    EXPECT_EQ(AuditRecords().back()["roster"]["stored"], false);
+    EXPECT_EQ(RosterStates(), (std::vector<std::string>{"VR101 claimed", "VR102 free", "VR103 free"}));
+    const Run release = Program({"roster", "release", "VR101", "--yes"});
+    EXPECT_EQ(release.status, 0) << release.out << release.err;
+    EXPECT_EQ(RosterStates(), (std::vector<std::string>{"VR101 free", "VR102 free", "VR103 free"}));
+}
+
+// A release asked for while the station that claimed the row is still writing
+// its numbers is refused, naming that station; the unit ends as its own.
+TEST_F(OneRowOneUnitTest, TheClaimOfAStationStillAtWorkIsNeverReleased) {
+    const std::string recorder = SecondRecorder("recorder-a");
+    std::vector<std::string> apply = AssignNext();
+    apply.insert(apply.begin(), {"--station", "north"});
+    Run applied;
+    std::thread station([&] {
+        applied =
+            ProgramRun::Execute(OnRecorder(recorder, AuditPath(), apply), Scratch("a-out"), Scratch("a-err"));
+    });
+    std::vector<std::string> states;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        states = RosterStates();
+        if (!states.empty() && states.front() == "VR101 claimed") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const Run release = Program({"roster", "release", "VR101", "--yes"});
+    station.join();
+    ASSERT_EQ(states.front(), "VR101 claimed") << "the claim was seen while the numbers were written";
+    EXPECT_EQ(release.status, 2) << release.out;
+    EXPECT_TRUE(Contains(release.err, "station north is still running")) << release.err;
+    EXPECT_EQ(applied.status, 0) << applied.out << applied.err;
+    EXPECT_EQ(RosterStates(), (std::vector<std::string>{"VR101 verified", "VR102 free", "VR103 free"}));
+}
+
+// One program at the recorder: a run while another holds it touches nothing.
+TEST_F(OneRowOneUnitTest, ARunWhileAnotherProgramHoldsTheRecorderTouchesNothing) {
+    Control({"set", "id_text", kFresh});
+    int release[2];
+    int ready[2];
+    ASSERT_EQ(pipe(release), 0);
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(release[1]);
+        close(ready[0]);
+        std::string held;
+        const char taken = RecorderLock::Take(held) ? 'y' : 'n';
+        static_cast<void>(write(ready[1], &taken, 1));
+        char end = 0;
+        static_cast<void>(read(release[0], &end, 1));
+        _exit(0);
+    }
+    close(release[0]);
+    close(ready[1]);
+    char taken = 'n';
+    ASSERT_EQ(read(ready[0], &taken, 1), 1);
+    ASSERT_EQ(taken, 'y');
+    const Run refused = Program(AssignNext());
+    close(release[1]);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    EXPECT_EQ(refused.status, 3) << refused.out;
+    EXPECT_TRUE(Contains(refused.err, "the recorder is in use by ")) << refused.err;
+    EXPECT_TRUE(Contains(refused.err, "process " + std::to_string(holder))) << refused.err;
+    EXPECT_EQ(State().idText, kFresh);
+    EXPECT_EQ(RosterStates(), (std::vector<std::string>{}));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(RosterListTest, TextFromTheStoreIsShownAsDataInAlignedColumns) {
         second.deviceNumber = "VR102";
         second.officerNumber = "000102";
         store.ImportRoster({first, second});
-        ASSERT_TRUE(store.Claim("VR101", {"Süd\x1b]0;owned\x07\u202e", "Jürgen", "VR900-000009"}));
+        ASSERT_TRUE(store.Claim("VR101", "000101", {"Süd\x1b]0;owned\x07\u202e", "Jürgen", "VR900-000009"}));
     }
     const std::vector<std::string> lines = Lines(Listed());
     ASSERT_EQ(lines.size(), 3U);

@@ -25,9 +25,10 @@ protected:
         Write("r.csv", kRoster);
         ASSERT_EQ(Program({"roster", "import", Scratch("r.csv")}).status, 0);
         Store store(Location());
-        ASSERT_TRUE(store.Claim("VR101", {"desk-2", "Sgt. Crash", "VR900-000009"}));
-        ASSERT_TRUE(store.Claim("VR102", {"desk-2", "Sgt. Crash", "VR900-000008"}));
-        store.MarkStored("VR102");
+        ASSERT_TRUE(store.Claim("VR101", "000101", {"desk-2", "Sgt. Crash", "VR900-000009"}));
+        const auto stored = store.Claim("VR102", "000102", {"desk-2", "Sgt. Crash", "VR900-000008"});
+        ASSERT_TRUE(stored);
+        store.MarkStored(*stored);
     }
 
     StoreLocation Location() const { return StoreLocation::Parse("sqlite:" + StorePath()); }
@@ -78,7 +79,8 @@ TEST_F(RosterReleaseTest, WithYesFreesTheRowAndRecordsWhoDidIt) {
 TEST_F(RosterReleaseTest, TheClaimIsShownAsData) {
     {
         Store store(Location());
-        ASSERT_TRUE(store.Claim("VR103", {"desk\x1b]0;owned\x07", "Sgt.\u202e Crash", "VR900-000007"}));
+        ASSERT_TRUE(
+            store.Claim("VR103", "000103", {"desk\x1b]0;owned\x07", "Sgt.\u202e Crash", "VR900-000007"}));
     }
     const Run run = Program({"roster", "release", "VR103"});
     EXPECT_EQ(run.status, 2) << run.err;

@@ -66,7 +66,7 @@ TEST_P(StoreTest, ImportAddsUpdatesFreeRowsAndKeepsTakenOnes) {
     auto store = OpenStore();
     const Store::ImportCounts first = store->ImportRoster(kRoster);
     EXPECT_EQ(first.added, 3U);
-    ASSERT_TRUE(store->Claim("VR101", kStation1));
+    ASSERT_TRUE(store->Claim("VR101", "000101", kStation1));
     std::vector<RosterEntry> changed = {Row("VR101", "000901", 2), Row("VR102", "000902", 3),
                                         Row("VR104", "000104", 5)};
     const Store::ImportCounts second = store->ImportRoster(changed);
@@ -100,8 +100,8 @@ TEST_P(StoreTest, ImportOfAnOfficerNumberAnotherRowHasChangesNothing) {
 TEST_P(StoreTest, ClaimsTakeFreeRowsInOrderAndNeverOneTwice) {
     auto store = OpenStore();
     store->ImportRoster(kRoster);
-    ASSERT_TRUE(store->Claim("VR102", kStation2));
-    EXPECT_FALSE(store->Claim("VR102", kStation1)) << "taken already";
+    ASSERT_TRUE(store->Claim("VR102", "000102", kStation2));
+    EXPECT_FALSE(store->Claim("VR102", "000102", kStation1)) << "taken already";
     const auto first = store->ClaimNext(kStation1);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->deviceNumber, "VR101");
@@ -120,8 +120,9 @@ TEST_P(StoreTest, AUnitIsKnownByBothNumbersOfATakenRow) {
     auto store = OpenStore();
     store->ImportRoster(kRoster);
     EXPECT_FALSE(store->FindUnit("VR101", "000101")) << "a free row has no unit yet";
-    ASSERT_TRUE(store->Claim("VR101", kStation1));
-    store->MarkStored("VR101");
+    const auto claimed = store->Claim("VR101", "000101", kStation1);
+    ASSERT_TRUE(claimed);
+    store->MarkStored(*claimed);
     const auto unit = store->FindUnit("VR101", "000101");
     ASSERT_TRUE(unit);
     EXPECT_EQ(unit->state, RowState::Stored);
@@ -156,8 +157,9 @@ TEST_P(StoreTest, RecordsEndTheirRowAsTold) {
         SCOPED_TRACE(c.name);
         const auto row = store->ClaimNext(kStation1);
         ASSERT_TRUE(row);
-        if (c.stored) store->MarkStored(row->deviceNumber);
-        store->AddRecord(RecordFor("2026-12-13T06:00:00.000Z", row->deviceNumber, "FAILED"), c.end);
+        if (c.stored) store->MarkStored(*row);
+        store->AddRecord(RecordFor("2026-12-13T06:00:00.000Z", row->deviceNumber, "FAILED"), c.end,
+                         row->claimToken);
         EXPECT_EQ(store->FindDevice(row->deviceNumber)->state, c.state);
     }
 }
@@ -168,10 +170,15 @@ TEST_P(StoreTest, RecordsEndTheirRowAsTold) {
 TEST_P(StoreTest, OnlyTheClaimReadIsReleasedWithItsRecord) {
     auto store = OpenStore();
     store->ImportRoster(kRoster);
-    ASSERT_TRUE(store->Claim("VR101", kStation1));
-    ASSERT_TRUE(store->Claim("VR102", kStation2));
+    {
+        // Stations that have stopped since.
+        Store gone(Location());
+        ASSERT_TRUE(gone.Claim("VR101", "000101", kStation1));
+        const auto stored = gone.Claim("VR102", "000102", kStation2);
+        ASSERT_TRUE(stored);
+        gone.MarkStored(*stored);
+    }
     const RosterEntry stored = *store->FindDevice("VR102");
-    store->MarkStored("VR102");
     const RosterEntry claimed = *store->FindDevice("VR101");
     const nlohmann::json release = {{"time", "2026-12-13T09:00:00.000Z"},
                                     {"event", "release"},
@@ -180,16 +187,17 @@ TEST_P(StoreTest, OnlyTheClaimReadIsReleasedWithItsRecord) {
                                     {"roster", {{"device_number", "VR101"}}}};
 
     RosterEntry claimedByAnother = claimed;
-    claimedByAnother.station = "station2";
-    EXPECT_FALSE(store->ReleaseClaim(claimedByAnother, release)) << "another claim than the one read";
-    EXPECT_TRUE(store->ReleaseClaim(claimed, release));
+    claimedByAnother.claimToken = stored.claimToken;
+    EXPECT_EQ(store->ReleaseClaim(claimedByAnother, release), Store::Release::Changed)
+        << "another claim than the one read";
+    EXPECT_EQ(store->ReleaseClaim(claimed, release), Store::Release::Released);
     const auto freed = store->FindDevice("VR101");
     ASSERT_TRUE(freed);
     EXPECT_EQ(freed->state, RowState::Free);
     EXPECT_EQ(freed->station, "");
     EXPECT_EQ(freed->unit, "");
-    EXPECT_FALSE(store->ReleaseClaim(claimed, release)) << "free already";
-    EXPECT_FALSE(store->ReleaseClaim(stored, release)) << "stored since it was read";
+    EXPECT_EQ(store->ReleaseClaim(claimed, release), Store::Release::Changed) << "free already";
+    EXPECT_EQ(store->ReleaseClaim(stored, release), Store::Release::Changed) << "stored, not claimed";
     EXPECT_EQ(store->FindDevice("VR102")->state, RowState::Stored);
 
     const auto records = store->Records("", "9999");

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "session/RecorderLock.h"
 #include "tests/support/ProgramRun.h"
 #include "tests/ui/UiTestEnv.h"
 #include "ui/CNormalSettingsDlg.h"
@@ -94,6 +95,8 @@ TEST_F(SharedPasswordTest, APasswordSetInTheWindowsOpensTheRecorderInTheProvisio
     Click(normal, kModify);
     ASSERT_EQ(prompts.Seen().size(), 1U);
 
+    // The windows are done with the recorder, as when they are closed.
+    RecorderLock::Release();
     const ProgramRun run = Provision(kUmlautsUtf8, {"show"});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
 }
