@@ -13,6 +13,7 @@
 #include "provision/RecordHeader.h"
 #include "provision/SlowCallNotice.h"
 #include "provision/UnitStates.h"
+#include "store/RecordJson.h"
 
 namespace {
 
@@ -212,8 +213,21 @@ ExitStatus ApplyRun::CheckStore() {
     return ExitStatus::Done;
 }
 
+// Before any call to the recorder: the record of this run, with every text
+// the run gives it, is one that the store and the audit log can take.
+ExitStatus ApplyRun::CheckRecord() {
+    try {
+        recordjson::Dump(m_record);
+    } catch (const std::exception& error) {
+        return Refuse(std::string("no record of this run could be written: ") + error.what() +
+                          "; nothing was written",
+                      ExitStatus::BadInput);
+    }
+    return ExitStatus::Done;
+}
+
 ExitStatus ApplyRun::Connect() {
-    if (CheckStore() != ExitStatus::Done) return m_status;
+    if (CheckStore() != ExitStatus::Done || CheckRecord() != ExitStatus::Done) return m_status;
     if (!m_session.Attached()) return Refuse("no recorder is attached", ExitStatus::NoRecorder);
     // Checked for every recorder: a log swapped since the last one is found
     // before this one is changed.

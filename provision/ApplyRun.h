@@ -94,6 +94,7 @@ private:
     ExitStatus Plan();
     ExitStatus PlanValue(size_t index, std::optional<uint32_t> target);
     ExitStatus CheckStore();
+    ExitStatus CheckRecord();
     ExitStatus PickRosterRow();
     ExitStatus PickStoredRow(Store& store);
     ExitStatus FindRow(Store& store);

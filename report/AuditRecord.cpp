@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "report/ReportTime.h"
+#include "store/RecordJson.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void ReadExtraColumns(const Json& record, ReportRecord& out) {
 }  // namespace
 
 std::optional<ReportRecord> AuditRecord::Parse(std::string_view json) {
-    const Json record = Json::parse(json, nullptr, false);
+    const Json record = recordjson::ParseOrdered(json);
     if (!record.is_object()) return std::nullopt;
     const auto time = ReportTime::ParseRecorded(Text(record, "time"));
     if (!time) return std::nullopt;

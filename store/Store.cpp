@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "store/RecordJson.h"
 #include "store/StoreSchema.h"
 #include "store/StoreTransaction.h"
 #include "store/UtcStamp.h"
@@ -66,12 +67,12 @@ using Columns = std::vector<std::pair<std::string, std::string>>;
 std::string ExtraText(const Columns& extra) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const auto& [name, text] : extra) object[name] = text;
-    return object.dump();
+    return recordjson::Dump(object);
 }
 
 Columns ExtraColumns(const std::string& text) {
     Columns extra;
-    const auto object = nlohmann::ordered_json::parse(text, nullptr, false);
+    const auto object = recordjson::ParseOrdered(text);
     if (!object.is_object()) return extra;
     for (const auto& [name, value] : object.items()) {
         if (value.is_string()) extra.emplace_back(name, value.get<std::string>());
@@ -235,6 +236,7 @@ std::vector<RosterEntry> Store::SelectRows(const std::string& where, const std::
     std::vector<RosterEntry> rows;
     while (statement.fetch()) {
         RosterEntry& entry = rows.emplace_back(row);
+        entry.source = recordjson::Original(entry.source);
         entry.extra = ExtraColumns(extra);
         entry.state = RowStates::FromName(state).value_or(RowState::Free);
         if (unit != soci::i_ok) entry.unit.clear();
@@ -269,11 +271,13 @@ void Store::ImportRow(const RosterEntry& row, ImportCounts& counts) {
                                     row.officerNumber + " is already device number " +
                                     officer.front().deviceNumber + "'s in the store");
     }
+    // A file's name need not be UTF-8, which a PostgreSQL text column insists on.
+    const std::string source = recordjson::Escaped(row.source);
     const std::string extra = ExtraText(row.extra);
     if (present) {
         *m_session << "UPDATE roster_rows SET officer_number = :officer, source = :source, line = :line, "
                       "extra = :extra WHERE device_number = :device",
-            soci::use(row.officerNumber), soci::use(row.source), soci::use(row.line), soci::use(extra),
+            soci::use(row.officerNumber), soci::use(source), soci::use(row.line), soci::use(extra),
             soci::use(row.deviceNumber);
         ++counts.updated;
         return;
@@ -281,7 +285,7 @@ void Store::ImportRow(const RosterEntry& row, ImportCounts& counts) {
     *m_session << "INSERT INTO roster_rows (device_number, officer_number, position, source, line, extra) "
                   "SELECT :device, :officer, COALESCE(MAX(position), 0) + 1, :source, :line, :extra "
                   "FROM roster_rows",
-        soci::use(row.deviceNumber), soci::use(row.officerNumber), soci::use(row.source), soci::use(row.line),
+        soci::use(row.deviceNumber), soci::use(row.officerNumber), soci::use(source), soci::use(row.line),
         soci::use(extra);
     ++counts.added;
 }
@@ -362,7 +366,7 @@ void Store::InsertRecord(const nlohmann::json& record) {
     const std::string station = Text(record, "station", "host");
     const std::string operatorName = Text(record, "operator", "user");
     const std::string rosterDevice = RosterDevice(record);
-    const std::string text = record.dump();
+    const std::string text = recordjson::Dump(record);
     soci::indicator hasRow = rosterDevice.empty() ? soci::i_null : soci::i_ok;
     *m_session << "INSERT INTO records (time, device, officer, outcome, station, operator, roster_device, "
                   "record) VALUES (:time, :device, :officer, :outcome, :station, :operator, :row, :record)",
@@ -418,7 +422,7 @@ std::vector<Store::Record> Store::Records(const std::string& fromTime, const std
         if (hasRow == soci::i_ok) {
             for (const auto& [name, value] : ExtraColumns(extra)) columns[name] = value;
         }
-        records.push_back({nlohmann::json::parse(text, nullptr, false), std::move(columns)});
+        records.push_back({recordjson::Parse(text), std::move(columns)});
     }
     return records;
 }
