@@ -1,8 +1,10 @@
 #include "provision/ApplyRun.h"
 
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include "provision/AuditJournal.h"
 #include "provision/AuditLog.h"
@@ -32,12 +34,20 @@ std::string Numbers(const std::string& device, const std::string& officer) { ret
 
 bool IsTimezone(size_t index) { return index == param::kTimezoneIndex; }
 
+// How long an abandonment waits for a store that another connection holds
+// busy; then the audit log alone takes the record, and the program ends.
+constexpr auto kAbandonedRecordPatience = std::chrono::seconds(1);
+
+constexpr char kTakeRowStep[] = "take a roster row";
+
 }  // namespace
 
 ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts,
                    RunObserver& observer, const AuditLog& audit)
     : m_session(session), m_request(request), m_texts(texts), m_observer(observer), m_audit(audit) {
     m_record = RecordHeader::Begin(request.station, request.operatorName);
+    m_station = m_record["station"].get<std::string>();
+    m_operator = m_record["operator"].get<std::string>();
     m_record["profile"] = request.profile->Path();
     m_record["profile_sha256"] = request.profile->Sha256();
     m_record["steps"] = nlohmann::json::array();
@@ -93,12 +103,33 @@ auto ApplyRun::Unheld(const std::string& step, Wait wait) {
     m_inProgress = step;
     m_hold.unlock();
     try {
-        auto result = wait();
+        auto result = AwaitAbandonment() ? std::invoke_result_t<Wait>{} : wait();
         m_hold.lock();
         m_inProgress.clear();
         return result;
     } catch (...) {
         m_hold.lock();
+        m_inProgress.clear();
+        throw;
+    }
+}
+
+bool ApplyRun::AwaitAbandonment() {
+    if (!m_request.interruption || !m_request.interruption->AbandonAsked()) return false;
+    std::unique_lock lock(m_recordLock);
+    m_abandonedSignal.wait(lock, [this] { return m_abandoned || m_finished; });
+    return true;
+}
+
+template <typename Call>
+auto ApplyRun::AskStore(const std::string& step, Call call) {
+    m_inStore = true;
+    try {
+        auto result = Unheld(step, call);
+        m_inStore = false;
+        return result;
+    } catch (...) {
+        m_inStore = false;
         throw;
     }
 }
@@ -130,19 +161,24 @@ bool ApplyRun::Abandon() {
     const std::lock_guard lock(m_recordLock);
     if (m_finished || m_abandoned) return false;
     m_abandoned = true;
+    m_abandonedSignal.notify_all();
+    // No recorder was asked anything: there is nothing to record.
+    if (!m_reachedRecorder) return true;
     const std::string number = m_record.value("device_number", "");
     const std::string recorder = number.empty() ? "" : " " + number;
     m_record["steps"].push_back({{"step", m_inProgress}, {"result", "abandoned"}});
     m_record["verdict"] = "ABANDONED";
     m_record["abandoned_in_step"] = m_inProgress;
-    m_record["reason"] = "abandoned while " + m_inProgress + " waited for the recorder";
+    m_record["reason"] =
+        "abandoned while " + m_inProgress + " waited for the " + (m_inStore ? "store" : "recorder");
     m_record["exit_status"] = static_cast<int>(ExitStatus::Abandoned);
     std::string said = "ABANDONED: recorder" + recorder + " during " + m_inProgress;
     if (!m_request.dryRun) {
         const std::string lost = WriteRecord();
         said += lost.empty() ? "; recorded as abandoned" : "; " + lost;
     }
-    m_observer.StepFinished(RunObserver::StepOutcome::Lost, "abandoned");
+    // A store call is no step of the recorder's that the observer was told of.
+    if (!m_inStore) m_observer.StepFinished(RunObserver::StepOutcome::Lost, "abandoned");
     m_observer.Line(said, RunObserver::Tone::Bad);
     return true;
 }
@@ -205,12 +241,16 @@ std::string ApplyRun::HeldNumbers() const {
 // record would otherwise be found out only after the recorder was changed.
 ExitStatus ApplyRun::CheckStore() {
     if (!m_request.store || m_request.dryRun) return ExitStatus::Done;
+    const std::string step = "check the store";
     try {
-        m_request.store->Check();
+        AskStore(step, [&] {
+            m_request.store->Check();
+            return true;
+        });
     } catch (const std::exception& error) {
         return Refuse(std::string("the store cannot be used: ") + error.what() + "; nothing was written");
     }
-    return ExitStatus::Done;
+    return m_abandoned ? Refuse(step + ": abandoned", ExitStatus::Abandoned) : ExitStatus::Done;
 }
 
 // Before any call to the recorder: the record of this run, with every text
@@ -295,7 +335,9 @@ ExitStatus ApplyRun::Inspect() {
 ExitStatus ApplyRun::PickRosterRow() {
     if (!m_request.useRoster || !m_request.store) return ExitStatus::Done;
     try {
-        if (PickStoredRow(*m_request.store) != ExitStatus::Done) return m_status;
+        const ExitStatus picked = AskStore(kTakeRowStep, [&] { return PickStoredRow(*m_request.store); });
+        if (m_abandoned) return Refuse(std::string(kTakeRowStep) + ": abandoned", ExitStatus::Abandoned);
+        if (picked != ExitStatus::Done) return m_status;
     } catch (const std::exception& error) {
         return Refuse(std::string("the store did not answer: ") + error.what() + "; nothing was written");
     }
@@ -321,8 +363,7 @@ ExitStatus ApplyRun::PickStoredRow(Store& store) {
 }
 
 Store::Claimant ApplyRun::Claimant() const {
-    return {m_record["station"].get<std::string>(), m_record["operator"].get<std::string>(),
-            Numbers(m_before.deviceNumber, m_before.officerNumber)};
+    return {m_station, m_operator, Numbers(m_before.deviceNumber, m_before.officerNumber)};
 }
 
 bool ApplyRun::CarriesRowNumbers(const Snapshot& snapshot) const {
@@ -449,14 +490,18 @@ ExitStatus ApplyRun::StoreNumbers() {
     if (!stored) return m_status;
     m_numbersStored = true;
     m_record["roster"]["stored"] = true;
+    const std::string step = "mark the numbers stored";
     try {
-        m_request.store->MarkStored(m_row->deviceNumber);
+        AskStore(step, [&] {
+            m_request.store->MarkStored(m_row->deviceNumber);
+            return true;
+        });
     } catch (const std::exception& error) {
         // The claim keeps the row this recorder's; the record says the rest.
         m_observer.Line(std::string("The store did not take that the numbers are stored: ") + error.what(),
                         RunObserver::Tone::Warning);
     }
-    return ExitStatus::Done;
+    return m_abandoned ? Refuse(step + ": abandoned", ExitStatus::Abandoned) : ExitStatus::Done;
 }
 
 ExitStatus ApplyRun::SetClock() {
@@ -543,6 +588,8 @@ ExitStatus ApplyRun::Finish(ExitStatus status) {
     if (m_abandoned) return ExitStatus::Abandoned;
     if (m_reachedRecorder && !m_request.dryRun) {
         const std::string lost = WriteRecord();
+        // Abandoned while the store took its time: the abandonment wrote the record.
+        if (m_abandoned) return ExitStatus::Abandoned;
         // A failed run names the missing record beside its own reason.
         if (!lost.empty()) status = ok ? Refuse(lost) : Refuse(m_reason + "; " + lost, status);
     }
@@ -568,15 +615,33 @@ void ApplyRun::TellVerdict() {
     m_observer.UnitVerdict(verdict);
 }
 
+void ApplyRun::StoreRecord() {
+    const bool ok = m_record["verdict"] == "OK";
+    if (!m_abandoned) {
+        // A copy: an abandonment meanwhile changes the record.
+        AskStore("write the record", [this, end = RowEnd(ok), record = m_record] {
+            m_request.store->AddRecord(record, end);
+            return true;
+        });
+        return;
+    }
+    // The run's own thread has the store's connection, and the row in hand.
+    if (m_inStore) throw std::runtime_error("the run was waiting for it");
+    m_request.store->LimitWaits(kAbandonedRecordPatience);
+    m_request.store->AddRecord(m_record, RowEnd(ok));
+}
+
 // The store first, then the file: each takes the record when the other fails.
 std::string ApplyRun::WriteRecord() {
     std::string lost;
     if (m_request.store) {
         try {
-            m_request.store->AddRecord(m_record, RowEnd(m_record["verdict"] == "OK"));
+            StoreRecord();
         } catch (const std::exception& error) {
             lost = std::string("the store did not take the record: ") + error.what();
         }
+        // An abandonment while the store took its time wrote the record itself.
+        if (m_recordWritten) return lost;
     }
     try {
         m_audit.Append(m_record);
@@ -587,5 +652,6 @@ std::string ApplyRun::WriteRecord() {
     if (m_request.journal && !AuditJournal::Send(m_record)) {
         m_observer.Line("The journal did not take the audit record.", RunObserver::Tone::Warning);
     }
+    m_recordWritten = true;
     return lost;
 }

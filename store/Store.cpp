@@ -426,3 +426,8 @@ std::vector<Store::Record> Store::Records(const std::string& fromTime, const std
     }
     return records;
 }
+
+void Store::LimitWaits(std::chrono::milliseconds patience) {
+    const std::string milliseconds = std::to_string(patience.count());
+    *m_session << (IsSqlite() ? "PRAGMA busy_timeout = " : "SET statement_timeout = ") + milliseconds;
+}

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,9 @@ public:
     // and time), and adds the record that says so, in one transaction; false,
     // adding nothing, when the row holds no claim or another one.
     bool ReleaseClaim(const RosterEntry& claimed, const nlohmann::json& record);
+    // From now on a statement that waits for another connection longer than
+    // patience fails (on PostgreSQL, one that takes longer for any reason).
+    void LimitWaits(std::chrono::milliseconds patience);
     // The records from (inclusive) to (exclusive), oldest first. Times are UTC
     // as records carry them, "2026-12-13T06:00:00.000Z"; a whole second
     // "2026-12-13T06:00:00Z" is taken as its start, a prefix ("2026-12") as the
