@@ -1,8 +1,10 @@
 #include "provision/ApplyRun.h"
 
+#include <chrono>
 #include <ctime>
 #include <map>
 #include <set>
+#include <type_traits>
 
 #include "lang/Utf8Codec.h"
 #include "provision/AuditJournal.h"
@@ -14,6 +16,7 @@
 #include "provision/RecordHeader.h"
 #include "provision/SlowCallNotice.h"
 #include "provision/UnitStates.h"
+#include "store/RecordJson.h"
 
 namespace {
 
@@ -32,12 +35,20 @@ std::string Numbers(const std::string& device, const std::string& officer) { ret
 
 bool IsTimezone(size_t index) { return index == param::kTimezoneIndex; }
 
+// How long an abandonment waits for a store that another connection holds
+// busy; then the audit log alone takes the record, and the program ends.
+constexpr auto kAbandonedRecordPatience = std::chrono::seconds(1);
+
+constexpr char kTakeRowStep[] = "take a roster row";
+
 }  // namespace
 
 ApplyRun::ApplyRun(Session& session, const ApplyRequest& request, const ItemTexts& texts,
                    RunObserver& observer, const AuditLog& audit)
     : m_session(session), m_request(request), m_texts(texts), m_observer(observer), m_audit(audit) {
     m_record = RecordHeader::Begin(request.station, request.operatorName);
+    m_station = m_record["station"].get<std::string>();
+    m_operator = m_record["operator"].get<std::string>();
     m_record["profile"] = request.profile->Path();
     m_record["profile_sha256"] = request.profile->Sha256();
     m_record["steps"] = nlohmann::json::array();
@@ -93,12 +104,33 @@ auto ApplyRun::Unheld(const std::string& step, Wait wait) {
     m_inProgress = step;
     m_hold.unlock();
     try {
-        auto result = wait();
+        auto result = AwaitAbandonment() ? std::invoke_result_t<Wait>{} : wait();
         m_hold.lock();
         m_inProgress.clear();
         return result;
     } catch (...) {
         m_hold.lock();
+        m_inProgress.clear();
+        throw;
+    }
+}
+
+bool ApplyRun::AwaitAbandonment() {
+    if (!m_request.interruption || !m_request.interruption->AbandonAsked()) return false;
+    std::unique_lock lock(m_recordLock);
+    m_abandonedSignal.wait(lock, [this] { return m_abandoned || m_finished; });
+    return true;
+}
+
+template <typename Call>
+auto ApplyRun::AskStore(const std::string& step, Call call) {
+    m_inStore = true;
+    try {
+        auto result = Unheld(step, call);
+        m_inStore = false;
+        return result;
+    } catch (...) {
+        m_inStore = false;
         throw;
     }
 }
@@ -130,19 +162,24 @@ bool ApplyRun::Abandon() {
     const std::lock_guard lock(m_recordLock);
     if (m_finished || m_abandoned) return false;
     m_abandoned = true;
+    m_abandonedSignal.notify_all();
+    // No recorder was asked anything: there is nothing to record.
+    if (!m_reachedRecorder) return true;
     const std::string number = m_record.value("device_number", "");
     const std::string recorder = number.empty() ? "" : " " + number;
     m_record["steps"].push_back({{"step", m_inProgress}, {"result", "abandoned"}});
     m_record["verdict"] = "ABANDONED";
     m_record["abandoned_in_step"] = m_inProgress;
-    m_record["reason"] = "abandoned while " + m_inProgress + " waited for the recorder";
+    m_record["reason"] =
+        "abandoned while " + m_inProgress + " waited for the " + (m_inStore ? "store" : "recorder");
     m_record["exit_status"] = static_cast<int>(ExitStatus::Abandoned);
     std::string said = "ABANDONED: recorder" + recorder + " during " + m_inProgress;
     if (!m_request.dryRun) {
         const std::string lost = WriteRecord();
         said += lost.empty() ? "; recorded as abandoned" : "; " + lost;
     }
-    m_observer.StepFinished(RunObserver::StepOutcome::Lost, "abandoned");
+    // A store call is no step of the recorder's that the observer was told of.
+    if (!m_inStore) m_observer.StepFinished(RunObserver::StepOutcome::Lost, "abandoned");
     m_observer.Line(said, RunObserver::Tone::Bad);
     return true;
 }
@@ -205,16 +242,33 @@ std::string ApplyRun::HeldNumbers() const {
 // record would otherwise be found out only after the recorder was changed.
 ExitStatus ApplyRun::CheckStore() {
     if (!m_request.store || m_request.dryRun) return ExitStatus::Done;
+    const std::string step = "check the store";
     try {
-        m_request.store->Check();
+        AskStore(step, [&] {
+            m_request.store->Check();
+            return true;
+        });
     } catch (const std::exception& error) {
         return Refuse(std::string("the store cannot be used: ") + error.what() + "; nothing was written");
+    }
+    return m_abandoned ? Refuse(step + ": abandoned", ExitStatus::Abandoned) : ExitStatus::Done;
+}
+
+// Before any call to the recorder: the record of this run, with every text
+// the run gives it, is one that the store and the audit log can take.
+ExitStatus ApplyRun::CheckRecord() {
+    try {
+        recordjson::Dump(m_record);
+    } catch (const std::exception& error) {
+        return Refuse(std::string("no record of this run could be written: ") + error.what() +
+                          "; nothing was written",
+                      ExitStatus::BadInput);
     }
     return ExitStatus::Done;
 }
 
 ExitStatus ApplyRun::Connect() {
-    if (CheckStore() != ExitStatus::Done) return m_status;
+    if (CheckStore() != ExitStatus::Done || CheckRecord() != ExitStatus::Done) return m_status;
     if (!m_session.Attached()) return Refuse("no recorder is attached", ExitStatus::NoRecorder);
     // Checked for every recorder: a log swapped since the last one is found
     // before this one is changed.
@@ -282,7 +336,9 @@ ExitStatus ApplyRun::Inspect() {
 ExitStatus ApplyRun::PickRosterRow() {
     if (!m_request.useRoster || !m_request.store) return ExitStatus::Done;
     try {
-        if (PickStoredRow(*m_request.store) != ExitStatus::Done) return m_status;
+        const ExitStatus picked = AskStore(kTakeRowStep, [&] { return PickStoredRow(*m_request.store); });
+        if (m_abandoned) return Refuse(std::string(kTakeRowStep) + ": abandoned", ExitStatus::Abandoned);
+        if (picked != ExitStatus::Done) return m_status;
     } catch (const std::exception& error) {
         return Refuse(std::string("the store did not answer: ") + error.what() + "; nothing was written");
     }
@@ -308,8 +364,7 @@ ExitStatus ApplyRun::PickStoredRow(Store& store) {
 }
 
 Store::Claimant ApplyRun::Claimant() const {
-    return {m_record["station"].get<std::string>(), m_record["operator"].get<std::string>(),
-            Numbers(m_before.deviceNumber, m_before.officerNumber)};
+    return {m_station, m_operator, Numbers(m_before.deviceNumber, m_before.officerNumber)};
 }
 
 bool ApplyRun::CarriesRowNumbers(const Snapshot& snapshot) const {
@@ -464,8 +519,12 @@ ExitStatus ApplyRun::StoreNumbers() {
     m_numbersUncertain = false;
     m_numbersStored = true;
     m_record["roster"]["stored"] = true;
+    const std::string step = "mark the numbers stored";
     try {
-        m_request.store->MarkStored(*m_row);
+        AskStore(step, [&] {
+            m_request.store->MarkStored(*m_row);
+            return true;
+        });
     } catch (const Store::ClaimLost& lost) {
         return Refuse(std::string("store numbers: ") + lost.what() + "; this recorder carries " +
                       Numbers(m_row->deviceNumber, m_row->officerNumber) + ", which are no longer its own");
@@ -474,7 +533,7 @@ ExitStatus ApplyRun::StoreNumbers() {
         m_observer.Line(std::string("The store did not take that the numbers are stored: ") + error.what(),
                         RunObserver::Tone::Warning);
     }
-    return ExitStatus::Done;
+    return m_abandoned ? Refuse(step + ": abandoned", ExitStatus::Abandoned) : ExitStatus::Done;
 }
 
 ExitStatus ApplyRun::SetClock() {
@@ -561,6 +620,8 @@ ExitStatus ApplyRun::Finish(ExitStatus status) {
     if (m_abandoned) return ExitStatus::Abandoned;
     if (m_reachedRecorder && !m_request.dryRun) {
         const std::string lost = WriteRecord();
+        // Abandoned while the store took its time: the abandonment wrote the record.
+        if (m_abandoned) return ExitStatus::Abandoned;
         // A failed run names the missing record beside its own reason.
         if (!lost.empty()) status = ok ? Refuse(lost) : Refuse(m_reason + "; " + lost, status);
     }
@@ -586,9 +647,49 @@ void ApplyRun::TellVerdict() {
     m_observer.UnitVerdict(verdict);
 }
 
+// A row that was released meanwhile is no longer this recorder's: the unit
+// fails, and its record says so and leaves the row as it is.
+std::string ApplyRun::StoreRecord() {
+    const std::string token = m_row ? m_row->claimToken : "";
+    try {
+        AddToStore(RowEnd(m_record["verdict"] == "OK"), token);
+        return "";
+    } catch (const Store::ClaimLost& lost) {
+        if (m_record["verdict"] == "OK") m_record["verdict"] = "FAILED";
+        const std::string reason = m_record.value("reason", "");
+        m_record["reason"] = (reason.empty() ? "" : reason + "; ") + lost.what();
+        AddToStore(Store::RowEnd::Untouched, "");
+        return lost.what();
+    }
+}
+
+void ApplyRun::AddToStore(Store::RowEnd end, const std::string& claimToken) {
+    if (!m_abandoned) {
+        // A copy: an abandonment meanwhile changes the record.
+        AskStore("write the record", [this, end, claimToken, record = m_record] {
+            m_request.store->AddRecord(record, end, claimToken);
+            return true;
+        });
+        return;
+    }
+    // The run's own thread has the store's connection, and the row in hand.
+    if (m_inStore) throw std::runtime_error("the run was waiting for it");
+    m_request.store->LimitWaits(kAbandonedRecordPatience);
+    m_request.store->AddRecord(m_record, end, claimToken);
+}
+
 // The store first, then the file: each takes the record when the other fails.
 std::string ApplyRun::WriteRecord() {
-    std::string lost = m_request.store ? StoreRecord(*m_request.store) : "";
+    std::string lost;
+    if (m_request.store) {
+        try {
+            lost = StoreRecord();
+        } catch (const std::exception& error) {
+            lost = std::string("the store did not take the record: ") + error.what();
+        }
+        // An abandonment while the store took its time wrote the record itself.
+        if (m_recordWritten) return lost;
+    }
     try {
         m_audit.Append(m_record);
     } catch (const std::exception& error) {
@@ -598,25 +699,6 @@ std::string ApplyRun::WriteRecord() {
     if (m_request.journal && !AuditJournal::Send(m_record)) {
         m_observer.Line("The journal did not take the audit record.", RunObserver::Tone::Warning);
     }
+    m_recordWritten = true;
     return lost;
-}
-
-// A row that was released meanwhile is no longer this recorder's: the unit
-// fails, and its record says so and leaves the row as it is.
-std::string ApplyRun::StoreRecord(Store& store) {
-    const std::string token = m_row ? m_row->claimToken : "";
-    try {
-        try {
-            store.AddRecord(m_record, RowEnd(m_record["verdict"] == "OK"), token);
-            return "";
-        } catch (const Store::ClaimLost& lost) {
-            if (m_record["verdict"] == "OK") m_record["verdict"] = "FAILED";
-            const std::string reason = m_record.value("reason", "");
-            m_record["reason"] = (reason.empty() ? "" : reason + "; ") + lost.what();
-            store.AddRecord(m_record, Store::RowEnd::Untouched);
-            return lost.what();
-        }
-    } catch (const std::exception& error) {
-        return std::string("the store did not take the record: ") + error.what();
-    }
 }

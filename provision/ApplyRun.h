@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -58,9 +59,10 @@ public:
     ExitStatus Run();
     // Gives up the recorder from another thread while one of its calls hangs:
     // its record is written at once as abandoned, with the step it was in, and
-    // the run goes no further. Waits until the run is inside a recorder call
-    // (or the wait for the whole second before setting the clock);
-    // false when the run had ended by then.
+    // the run goes no further. Waits until the run is inside a recorder or
+    // store call (or the wait for the whole second before setting the clock);
+    // false when the run had ended by then. A run abandoned before it reached
+    // the recorder leaves no record.
     bool Abandon();
     const nlohmann::json& Record() const { return m_record; }
     // The recorder's device number as it was read before any change; empty
@@ -94,6 +96,7 @@ private:
     ExitStatus Plan();
     ExitStatus PlanValue(size_t index, std::optional<uint32_t> target);
     ExitStatus CheckStore();
+    ExitStatus CheckRecord();
     ExitStatus PickRosterRow();
     ExitStatus PickStoredRow(Store& store);
     ExitStatus FindRow(Store& store);
@@ -111,9 +114,18 @@ private:
     ExitStatus CompareReadBack(const Snapshot& after);
     ExitStatus Finish(ExitStatus status);
 
-    // Runs wait with the record left free for an abandonment meanwhile; its result.
+    // Runs wait with the record left free for an abandonment meanwhile; its
+    // result. Once an abandonment is asked for, wait is not run: the run waits
+    // for the abandonment and answers an empty result.
     template <typename Wait>
     auto Unheld(const std::string& step, Wait wait);
+    // True, once the abandonment took the record, when one was asked for.
+    bool AwaitAbandonment();
+    // A store call, with the record left free for an abandonment meanwhile: a
+    // store another connection holds busy may keep it waiting. The call must
+    // not touch the record.
+    template <typename Call>
+    auto AskStore(const std::string& step, Call call);
     // Makes a recorder call, with the record left free for an abandonment
     // meanwhile; one that takes long is told to the observer.
     template <typename Call>
@@ -131,7 +143,12 @@ private:
     // Writes the record to the store, the audit log (and the journal); what did
     // not take it, in words, empty when both did.
     std::string WriteRecord();
-    std::string StoreRecord(Store& store);
+    // The record into the store: by the run, as a store call; by an
+    // abandonment, waiting a short time for a busy store, and not at all while
+    // the run waits in the store. Throws when the store did not take it; says
+    // when the row was released meanwhile, and records that the unit failed.
+    std::string StoreRecord();
+    void AddToStore(Store::RowEnd end, const std::string& claimToken);
     ExitStatus Refuse(const std::string& reason, ExitStatus status = ExitStatus::Refused);
     std::string Describe(size_t index, uint32_t value) const;
     // What the recorder's clock should show at when: the time in the profile's
@@ -181,8 +198,17 @@ private:
     // it waits for the recorder, when an abandonment may take them.
     std::mutex m_recordLock;
     std::unique_lock<std::mutex> m_hold{m_recordLock, std::defer_lock};
-    // The step whose recorder call is under way; empty between calls.
+    // The step whose recorder or store call is under way; empty between calls.
     std::string m_inProgress;
+    // The call under way is the store's.
+    bool m_inStore = false;
     bool m_finished = false;
     bool m_abandoned = false;
+    std::condition_variable m_abandonedSignal;
+    // The store and the audit log were given the record (an abandonment's, too).
+    bool m_recordWritten = false;
+    // Who takes a roster row, as the record names them; read during store calls,
+    // when the record is not the run's to read.
+    std::string m_station;
+    std::string m_operator;
 };

@@ -5,6 +5,8 @@
 #include <syslog.h>
 #include <systemd/sd-journal.h>
 
+#include "store/RecordJson.h"
+
 namespace {
 
 // Record keys sent as fields of their own, for filtering in the journal.
@@ -18,7 +20,7 @@ constexpr std::pair<const char*, const char*> kFields[] = {
 };
 
 std::string Text(const nlohmann::json& value) {
-    return value.is_string() ? value.get<std::string>() : value.dump();
+    return value.is_string() ? value.get<std::string>() : recordjson::Dump(value);
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ std::vector<std::string> AuditJournal::Fields(const nlohmann::json& record) {
             Text(record.value("verdict", "")) + (ok ? "" : ": " + Text(record.value("reason", ""))),
         "PRIORITY=" + std::to_string(ok ? LOG_INFO : LOG_WARNING),
         "SYSLOG_IDENTIFIER=velmora-provision",
-        "VELMORA_RECORD=" + record.dump(),
+        "VELMORA_RECORD=" + recordjson::Dump(record),
     };
     for (const auto& [field, key] : kFields) {
         const auto value = record.find(key);

@@ -15,6 +15,7 @@
 #include "fileio/FileAccess.h"
 #include "fileio/FileDescriptor.h"
 #include "fileio/OwnedEntry.h"
+#include "store/RecordJson.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ void AuditLog::Append(const nlohmann::json& record) const {
     struct stat before {};
     if (fstat(file.Get(), &before) != 0) throw OwnedEntry::SystemFault(m_path);
     const std::string line =
-        (EndsLine(file.Get(), before.st_size, m_path) ? "" : "\n") + record.dump() + "\n";
+        (EndsLine(file.Get(), before.st_size, m_path) ? "" : "\n") + recordjson::Dump(record) + "\n";
     errno = 0;
     if (!FileAccess::WriteAll(file.Get(), line) || fsync(file.Get()) != 0) {
         // A record that did not reach the disk whole leaves nothing behind.

@@ -45,12 +45,15 @@ Interruption::Wake Interruption::Wait(int fd, int timeoutMs) const {
     return Wake::Interrupted;
 }
 
+bool Interruption::AbandonAsked() const { return m_abandonAsked; }
+
 void Interruption::Attend(ApplyRun* run) {
     const std::lock_guard lock(m_atHandLock);
     m_atHand = run;
 }
 
 bool Interruption::Abandon() {
+    m_abandonAsked = true;
     const std::lock_guard lock(m_atHandLock);
     return m_atHand != nullptr && m_atHand->Abandon();
 }

@@ -28,12 +28,16 @@ public:
     // The run working on a recorder now; cleared when it ends. Called by ApplyRun.
     void Attend(ApplyRun* run);
     // Writes the record of the recorder at hand as abandoned, waiting only until
-    // its run is inside a recorder call or has ended. False when no recorder was
-    // at hand or its run had ended and written its own record.
+    // its run is inside a recorder or store call or has ended. False when no
+    // recorder was at hand or its run had ended and written its own record.
     bool Abandon();
+    // An abandonment was asked for: a run asks nothing more of its recorder or
+    // the store, and leaves its record to the abandonment.
+    bool AbandonAsked() const;
 
 private:
     std::atomic<bool> m_requested{false};
+    std::atomic<bool> m_abandonAsked{false};
     // Becomes readable on a stop request, so that waits end at once.
     int m_wakeFd;
     std::mutex m_atHandLock;

@@ -33,6 +33,8 @@
 #include "provision/OperatorName.h"
 #include "provision/PasswordSource.h"
 #include "provision/Profile.h"
+#include "provision/RecordHeader.h"
+#include "provision/RecordName.h"
 #include "provision/ReportCommand.h"
 #include "provision/Roster.h"
 #include "provision/RosterRelease.h"
@@ -46,6 +48,7 @@
 #include "session/CallTrace.h"
 #include "session/RecorderLock.h"
 #include "session/Session.h"
+#include "store/RecordJson.h"
 
 namespace {
 
@@ -144,7 +147,9 @@ int ProvisionCli::Main(int argc, char** argv) {
         "support trace: one line per recorder call, appended to a private file (also $VELMORA_TRACE)");
     app.add_option("--store", o.store,
                    "sqlite:PATH or postgresql://… (default sqlite:$XDG_STATE_HOME/velmora/station.db)");
-    app.add_option("--station", o.station, "this station's name in claims and records (default: host name)");
+    const CLI::Option* stationOption =
+        app.add_option("--station", o.station,
+                       "this station's name in claims and records (default: host name)");
     const CLI::Option* operatorOption =
         app.add_option("--operator", o.operatorName,
                        "who runs it, in every record and claim (default: the account's full name)");
@@ -206,6 +211,7 @@ int ProvisionCli::Main(int argc, char** argv) {
     }
     if (o.audit.empty()) o.audit = AuditLog::DefaultPath();
     o.operatorGiven = operatorOption->count() > 0;
+    o.stationGiven = stationOption->count() > 0;
     return RunCommand(app);
 }
 
@@ -256,6 +262,14 @@ void ProvisionCli::LoadInputs(ApplyRequest& request) {
 
 std::string ProvisionCli::OperatorForRecords() const {
     return m_options.operatorGiven ? OperatorName::Given(m_options.operatorName) : OperatorName::OfAccount();
+}
+
+std::string ProvisionCli::StationForRecords() const {
+    if (m_options.stationGiven) return RecordName::Checked("--station", m_options.station);
+    const std::string host = RecordHeader::HostName();
+    if (RecordName::IsUsable(host)) return host;
+    throw InputError("the host name \"" + terminaltext::Escaped(host) +
+                     "\" cannot name this station in records; give a name with --station");
 }
 
 void ProvisionCli::LoadTexts() {
@@ -373,7 +387,7 @@ void ProvisionCli::PrintSnapshotJson(const Snapshot& snapshot) const {
         {"parameters", parameters},
         {"time_zone", hours ? nlohmann::json(*hours) : nlohmann::json(nullptr)},
     };
-    m_out << object.dump(2) << '\n';
+    m_out << recordjson::Dump(object, 2) << '\n';
 }
 
 ExitStatus ProvisionCli::Export() {
@@ -410,6 +424,7 @@ ExitStatus ProvisionCli::Verify() {
 }
 
 void ProvisionCli::OpenStore(ApplyRequest& request, const AuditLog& audit, Console& console) {
+    request.station = StationForRecords();
     m_store = StoreCommands::Open(m_options.store);
     console.Line("Store: " + m_store->Location().Describe());
     console.Line("Audit log: " + audit.Path());
@@ -425,7 +440,6 @@ void ProvisionCli::OpenStore(ApplyRequest& request, const AuditLog& audit, Conso
     if (m_roster) StoreCommands::Import(*m_store, *m_roster, m_out);
     request.store = m_store.get();
     request.useRoster = m_roster != nullptr;
-    request.station = m_options.station;
 }
 
 ExitStatus ProvisionCli::Apply() {
@@ -460,7 +474,7 @@ ExitStatus ProvisionCli::RosterReleaseRow() {
     RosterRelease::Request request;
     request.deviceNumber = m_options.rosterRelease;
     request.confirmed = m_options.yes;
-    request.station = m_options.station;
+    request.station = StationForRecords();
     request.operatorName = OperatorForRecords();
     request.journal = m_options.journal;
     return RosterRelease(*StoreCommands::Open(m_options.store), audit, m_out, m_err).Run(request);

@@ -40,6 +40,7 @@ private:
         std::string trace;
         std::string store;
         std::string station;
+        bool stationGiven = false;
         std::string operatorName;
         bool operatorGiven = false;
         std::string lang;
@@ -69,13 +70,15 @@ private:
     ExitStatus RosterImport();
     ExitStatus RosterList();
     ExitStatus RosterReleaseRow();
-    // The store a run uses, with the roster merged into it; says where the
-    // store and the audit log are, warns once of --journal without a journal,
-    // and warns of a coming change of the zone's offset.
+    // The store a run uses, with the roster merged into it, and the station's
+    // name (checked first); says where the store and the audit log are, warns once of --journal without a
+    // journal, and warns of a coming change of the zone's offset.
     void OpenStore(ApplyRequest& request, const AuditLog& audit, Console& console);
 
     // --operator, checked, else the account's name.
     std::string OperatorForRecords() const;
+    // --station, checked as --operator is, else the host name when records can keep it.
+    std::string StationForRecords() const;
     // The item texts of the language file --lang names, else of the first one found.
     void LoadTexts();
     // Loads the language file, the profile, the roster and the passwords:

@@ -8,18 +8,18 @@
 
 namespace {
 
-std::string HostName() {
-    char name[256] = {};
-    gethostname(name, sizeof name - 1);
-    return name;
-}
-
 std::string UserName() {
     const passwd* entry = getpwuid(geteuid());
     return entry ? entry->pw_name : std::to_string(geteuid());
 }
 
 }  // namespace
+
+std::string RecordHeader::HostName() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
+}
 
 nlohmann::json RecordHeader::Begin(const std::string& station, const std::string& operatorName) {
     return {{"time", UtcStamp::Now()},

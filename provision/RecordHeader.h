@@ -10,4 +10,6 @@ class RecordHeader {
 public:
     // station and operatorName empty: the host name and the account's name.
     static nlohmann::json Begin(const std::string& station, const std::string& operatorName);
+    // This computer's name, the station's unless another is given.
+    static std::string HostName();
 };

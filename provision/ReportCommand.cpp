@@ -17,6 +17,7 @@
 #include "report/ReportText.h"
 #include "report/ReportTime.h"
 #include "report/ShiftReport.h"
+#include "store/RecordJson.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ ShiftReport ReportCommand::ReadStore(const std::string& storeOption, const Repor
     std::vector<ReportRecord> records;
     size_t unreadable = 0;
     for (const Store::Record& entry : stored) {
-        auto record = entry.record.is_object() ? AuditRecord::Parse(entry.record.dump()) : std::nullopt;
+        auto record =
+            entry.record.is_object() ? AuditRecord::Parse(recordjson::Dump(entry.record)) : std::nullopt;
         if (!record) {
             ++unreadable;
             continue;

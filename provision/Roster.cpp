@@ -98,8 +98,7 @@ private:
                              : SameName(name, kOfficerHeader) ? &m_officer
                                                               : nullptr;
             if (!column) {
-                m_extraColumns.push_back(index);
-                m_roster.m_extraHeaders.emplace_back(name);
+                AddExtraColumn(record.line, cell, index);
             } else if (*column != kNoColumn) {
                 m_faults.Add(record.line, cell.column, "a second column " + std::string(name));
             } else {
@@ -115,6 +114,22 @@ private:
             }
         }
         return m_device != kNoColumn && m_officer != kNoColumn;
+    }
+
+    // The records keep a row's other columns by their headers: a second column
+    // of a name would take the first one's place. Columns without a header
+    // are allowed while they stay empty (a spreadsheet adds them for trailing
+    // separators); with two of them, ReadRow refuses text in either.
+    void AddExtraColumn(size_t line, const CsvReader::Cell& cell, size_t index) {
+        const std::string name(Trimmed(cell.text));
+        if (name.empty()) {
+            ++m_unnamedColumns;
+        } else if (std::find(m_roster.m_extraHeaders.begin(), m_roster.m_extraHeaders.end(), name) !=
+                   m_roster.m_extraHeaders.end()) {
+            m_faults.Add(line, cell.column, "a second column " + QuotedText::Of(name));
+        }
+        m_extraColumns.push_back(index);
+        m_roster.m_extraHeaders.push_back(name);
     }
 
     static std::string Columns(const CsvReader::Record& record) {
@@ -140,11 +155,19 @@ private:
             Number(record, m_officer, kOfficerNumberLength, "officer number", row.officerNumber);
         if (device) CheckUnique(m_deviceLines, row.deviceNumber, "device number", record, m_device);
         if (officer) CheckUnique(m_officerLines, row.officerNumber, "officer number", record, m_officer);
+        bool unnamedText = false;
         for (size_t k = 0; k < m_extraColumns.size(); ++k) {
             const size_t index = m_extraColumns[k];
             const std::string_view text =
                 index < record.cells.size() ? Trimmed(record.cells[index].text) : "";
-            row.extras.emplace_back(m_roster.m_extraHeaders[k], text);
+            const std::string& header = m_roster.m_extraHeaders[k];
+            if (header.empty() && !text.empty() && m_unnamedColumns > 1 && !unnamedText) {
+                unnamedText = true;
+                m_faults.Add(record.line, record.cells[index].column,
+                             "text in one of " + std::to_string(m_unnamedColumns) +
+                                 " columns without a header; give the column a header");
+            }
+            row.extras.emplace_back(header, text);
         }
         m_roster.m_rows.push_back(std::move(row));
     }
@@ -189,6 +212,7 @@ private:
     size_t m_officer = kNoColumn;
     size_t m_columns = 0;
     std::vector<size_t> m_extraColumns;
+    size_t m_unnamedColumns = 0;
     // Line of each number seen so far, to name the first of two equal ones.
     std::unordered_map<std::string, size_t> m_deviceLines;
     std::unordered_map<std::string, size_t> m_officerLines;

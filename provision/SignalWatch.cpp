@@ -77,9 +77,12 @@ void SignalWatch::Notice() {
         return;
     }
     m_console.Line("Stopping now.", Console::Tone::Bad);
-    if (!m_interruption.Abandon()) return;
-    // The main thread may still hang in the recorder call: end the process
-    // here, without running its exit handlers under that thread's feet.
+    // With no recorder at hand (the roster merged into a busy store) there is
+    // nothing to record, nor when its run has written its own record.
+    m_interruption.Abandon();
+    // The main thread may still hang in a recorder or store call: end the
+    // process here, without running its exit handlers under that thread's feet;
+    // a store transaction it leaves open ends with the connection.
     std::fflush(nullptr);
     _exit(static_cast<int>(ExitStatus::Abandoned));
 }

@@ -10,7 +10,8 @@ class Interruption;
 // their own so that they are heard while a recorder call hangs. The first
 // Ctrl-C, SIGTERM or SIGHUP (a closed terminal) stops after the recorder at
 // hand; a second abandons it, writes its record as abandoned and ends the
-// program with status 5. A closed output (SIGPIPE) ends only the printing:
+// program at once with status 5, also while the program waits for a busy
+// store with no recorder at hand. A closed output (SIGPIPE) ends only the printing:
 // writes to it fail and the work goes on. Made before any other thread, so
 // that every thread keeps these signals blocked.
 class SignalWatch {

@@ -9,6 +9,7 @@
 #include "provision/InputError.h"
 #include "provision/Roster.h"
 #include "provision/TerminalText.h"
+#include "store/RecordJson.h"
 #include "store/StoreSchema.h"
 
 namespace {
@@ -121,7 +122,7 @@ void StoreCommands::List(Store& store, bool json, std::ostream& out) {
     if (json) {
         nlohmann::json list = nlohmann::json::array();
         for (const RosterEntry& row : rows) list.push_back(RowJson(row));
-        out << list.dump(2) << '\n';
+        out << recordjson::Dump(list, 2) << '\n';
         return;
     }
     if (rows.empty()) {

@@ -2,9 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <tuple>
+#include <algorithm>
+#include <utility>
 
 #include "report/ReportTime.h"
+#include "store/RecordJson.h"
 
 namespace {
 
@@ -13,6 +15,11 @@ using Json = nlohmann::ordered_json;
 std::string Text(const Json& object, const char* key) {
     const auto found = object.find(key);
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool Flag(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_boolean() && found->get<bool>();
 }
 
 std::optional<long long> Number(const Json& object, const char* key) {
@@ -27,16 +34,35 @@ const Json& Roster(const Json& record) {
     return found != record.end() && found->is_object() ? *found : kNone;
 }
 
-// The numbers a unit is known by: those its roster row gives it, else those
-// it was left with, else those it came with.
+// The recorder was lost, or abandoned, while it was given its row's numbers:
+// it may have taken them.
+bool MayHaveTakenTheRowsNumbers(const Json& record) {
+    const auto steps = record.find("steps");
+    if (steps == record.end() || !steps->is_array()) return false;
+    return std::any_of(steps->begin(), steps->end(), [](const Json& step) {
+        const std::string result = step.is_object() ? Text(step, "result") : "";
+        return Text(step, "step") == "store numbers" && (result == "lost" || result == "abandoned");
+    });
+}
+
+// The numbers that tell which recorder an attempt was on. A roster row's
+// numbers reach one recorder only: a recorder that took them, or may have, is
+// known by them. Any other is known by the numbers it was left with, else
+// those it came with; with a roster row those are the factory's, which fresh
+// units share, so they tie the attempt to no other.
 void ReadNumbers(const Json& record, ReportRecord& out) {
     const Json& roster = Roster(record);
-    for (const auto& [object, device, officer] :
-         {std::tuple{&roster, "device_number", "officer_number"},
-          std::tuple{&record, "device_number_after", "officer_number_after"},
-          std::tuple{&record, "device_number", "officer_number"}}) {
-        out.deviceNumber = Text(*object, device);
-        out.officerNumber = Text(*object, officer);
+    const bool hasRow = !Text(roster, "device_number").empty();
+    if (hasRow && (Flag(roster, "stored") || MayHaveTakenTheRowsNumbers(record))) {
+        out.deviceNumber = Text(roster, "device_number");
+        out.officerNumber = Text(roster, "officer_number");
+        return;
+    }
+    out.standsAlone = hasRow;
+    for (const auto& [device, officer] : {std::pair{"device_number_after", "officer_number_after"},
+                                          std::pair{"device_number", "officer_number"}}) {
+        out.deviceNumber = Text(record, device);
+        out.officerNumber = Text(record, officer);
         if (!out.deviceNumber.empty() || !out.officerNumber.empty()) return;
     }
 }
@@ -64,7 +90,7 @@ void ReadExtraColumns(const Json& record, ReportRecord& out) {
 }  // namespace
 
 std::optional<ReportRecord> AuditRecord::Parse(std::string_view json) {
-    const Json record = Json::parse(json, nullptr, false);
+    const Json record = recordjson::ParseOrdered(json);
     if (!record.is_object()) return std::nullopt;
     const auto time = ReportTime::ParseRecorded(Text(record, "time"));
     if (!time) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "report/ReportTime.h"
 #include "report/ShiftReport.h"
+#include "store/RecordJson.h"
 
 namespace {
 
@@ -65,6 +66,5 @@ std::string JsonReport::Render(const ShiftReport& report) {
                          {"generated", ReportTime::UtcText(report.GeneratedMs())},
                          {"summary", Summary(report)},
                          {"units", units}};
-    // Text that is no UTF-8 is replaced rather than ending the report.
-    return object.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    return recordjson::Dump(object, 2) + "\n";
 }

@@ -13,10 +13,15 @@ struct ReportRecord {
     using Column = std::pair<std::string, std::string>;
 
     std::int64_t timeMs = 0;  // when the attempt started, milliseconds since 1970 UTC
-    // The numbers the unit carries after the attempt, else those it was to get
-    // from its roster row, else those it came with; empty when none was read.
+    // The numbers the unit carries after the attempt as far as the record
+    // tells: its roster row's once it took them (or may have), else those read
+    // back, else those it came with; empty when none was read.
     std::string deviceNumber;
     std::string officerNumber;
+    // The numbers tie the attempt to no other: it had a roster row whose
+    // numbers never reached the recorder, which carries the factory's numbers
+    // that fresh units share.
+    bool standsAlone = false;
     bool ok = false;
     std::string reason;  // why it failed
     std::string firmware;

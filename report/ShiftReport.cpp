@@ -25,7 +25,7 @@ ShiftReport::ShiftReport(std::vector<ReportRecord> records, ReportRange range, s
         ++m_attemptCount;
         AddExtraHeaders(record);
         const std::pair<std::string, std::string> key{record.deviceNumber, record.officerNumber};
-        const bool identified = !key.first.empty() || !key.second.empty();
+        const bool identified = (!key.first.empty() || !key.second.empty()) && !record.standsAlone;
         const auto known = identified ? unitOf.find(key) : unitOf.end();
         if (known != unitOf.end()) {
             m_units[known->second].attempts.push_back(std::move(record));

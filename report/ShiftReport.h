@@ -10,9 +10,11 @@
 #include "report/UnitRow.h"
 
 // A shift's attempts grouped into units, one row per unit, with its summary.
-// A unit is known by the pair of numbers its attempts name; an attempt that
-// read no numbers (a refused login) is a unit of its own, since nothing ties
-// it to another. The last attempt decides a unit's state; every attempt is kept.
+// A unit is a recorder, known by the pair of numbers it carries; an attempt
+// that read no numbers (a refused login), or whose recorder never took its
+// roster row's numbers (ReportRecord::standsAlone), is a unit of its own, since
+// nothing ties it to another. The last attempt decides a unit's state; every
+// attempt is kept.
 class ShiftReport {
 public:
     // Attempts outside range are left out; generatedMs is when the report is made.

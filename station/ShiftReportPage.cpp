@@ -9,6 +9,7 @@
 #include "report/LabelSheet.h"
 #include "report/ReportTime.h"
 #include "report/ShiftReport.h"
+#include "store/RecordJson.h"
 #include "store/Store.h"
 
 namespace {
@@ -35,7 +36,7 @@ ShiftReportPage::Page ShiftReportPage::Render(Store& store, const std::string& b
     std::vector<ReportRecord> records;
     for (const Store::Record& stored : store.Records(began, kOpenEnd)) {
         if (!OfStation(stored.record, station)) continue;
-        auto record = AuditRecord::Parse(stored.record.dump());
+        auto record = AuditRecord::Parse(recordjson::Dump(stored.record));
         if (!record) continue;
         // A record made without the row's columns takes them from the row.
         if (record->extraColumns.empty()) {

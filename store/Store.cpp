@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "store/ClaimIds.h"
+#include "store/RecordJson.h"
 #include "store/StoreSchema.h"
 #include "store/StoreTransaction.h"
 #include "store/UtcStamp.h"
@@ -80,12 +81,12 @@ using Columns = std::vector<std::pair<std::string, std::string>>;
 std::string ExtraText(const Columns& extra) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
     for (const auto& [name, text] : extra) object[name] = text;
-    return object.dump();
+    return recordjson::Dump(object);
 }
 
 Columns ExtraColumns(const std::string& text) {
     Columns extra;
-    const auto object = nlohmann::ordered_json::parse(text, nullptr, false);
+    const auto object = recordjson::ParseOrdered(text);
     if (!object.is_object()) return extra;
     for (const auto& [name, value] : object.items()) {
         if (value.is_string()) extra.emplace_back(name, value.get<std::string>());
@@ -279,6 +280,7 @@ std::vector<RosterEntry> Store::SelectRows(const std::string& where, const std::
     std::vector<RosterEntry> rows;
     while (statement.fetch()) {
         RosterEntry& entry = rows.emplace_back(row);
+        entry.source = recordjson::Original(entry.source);
         entry.extra = ExtraColumns(extra);
         entry.state = RowStates::FromName(state).value_or(RowState::Free);
         for (size_t column = 0; column < claimColumns.size(); ++column) {
@@ -319,6 +321,8 @@ Store::ImportCounts Store::ImportSqlite(const std::vector<RosterEntry>& rows) {
                               soci::use(row.source), soci::use(row.line), soci::use(extra));
     for (const RosterEntry& given : rows) {
         row = given;
+        // A file's name need not be UTF-8, which a PostgreSQL text column insists on.
+        row.source = recordjson::Escaped(given.source);
         extra = ExtraText(row.extra);
         const auto present = FindDevice(row.deviceNumber);
         if (present && present->state != RowState::Free) {
@@ -334,7 +338,7 @@ Store::ImportCounts Store::ImportSqlite(const std::vector<RosterEntry>& rows) {
             ++position;
             insert.execute(true);
             ++counts.added;
-        } else if (present->officerNumber != row.officerNumber || present->source != row.source ||
+        } else if (present->officerNumber != row.officerNumber || present->source != given.source ||
                    present->line != row.line || present->extra != row.extra) {
             update.execute(true);
             ++counts.updated;
@@ -347,11 +351,13 @@ Store::ImportCounts Store::ImportSqlite(const std::vector<RosterEntry>& rows) {
 // One call: the function merges the rows with one statement per kind of
 // change, so that the table is held for a moment, not row by row.
 Store::ImportCounts Store::ImportPostgresql(const std::vector<RosterEntry>& rows) {
+    // Every text escaped as the store keeps it, so that the JSON is UTF-8 and
+    // the function keeps what it is given.
     nlohmann::json given = nlohmann::json::array();
     for (const RosterEntry& row : rows) {
-        given.push_back({{"device", row.deviceNumber},
-                         {"officer", row.officerNumber},
-                         {"source", row.source},
+        given.push_back({{"device", recordjson::Escaped(row.deviceNumber)},
+                         {"officer", recordjson::Escaped(row.officerNumber)},
+                         {"source", recordjson::Escaped(row.source)},
                          {"line", row.line},
                          {"extra", ExtraText(row.extra)}});
     }
@@ -500,7 +506,7 @@ void Store::InsertRecord(const nlohmann::json& record, const std::string& claimT
     const std::string station = Text(record, "station", "host");
     const std::string operatorName = Text(record, "operator", "user");
     const std::string rosterDevice = RosterDevice(record);
-    const std::string text = record.dump();
+    const std::string text = recordjson::Dump(record);
     const std::string end = rowEnd ? rowEnd : "";
     const std::string at = UtcStamp::Now();
     soci::indicator hasRow = rosterDevice.empty() ? soci::i_null : soci::i_ok;
@@ -596,7 +602,12 @@ std::vector<Store::Record> Store::Records(const std::string& fromTime, const std
         if (hasRow == soci::i_ok) {
             for (const auto& [name, value] : ExtraColumns(extra)) columns[name] = value;
         }
-        records.push_back({nlohmann::json::parse(text, nullptr, false), std::move(columns)});
+        records.push_back({recordjson::Parse(text), std::move(columns)});
     }
     return records;
+}
+
+void Store::LimitWaits(std::chrono::milliseconds patience) {
+    const std::string milliseconds = std::to_string(patience.count());
+    *m_session << (IsSqlite() ? "PRAGMA busy_timeout = " : "SET statement_timeout = ") + milliseconds;
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -100,6 +101,9 @@ public:
     // transaction. Nothing is added unless it answers Released.
     enum class Release { Released, Changed, Live };
     Release ReleaseClaim(const RosterEntry& claimed, const nlohmann::json& record);
+    // From now on a statement that waits for another connection longer than
+    // patience fails (on PostgreSQL, one that takes longer for any reason).
+    void LimitWaits(std::chrono::milliseconds patience);
     // The records from (inclusive) to (exclusive), oldest first. Times are UTC
     // as records carry them, "2026-12-13T06:00:00.000Z"; a whole second
     // "2026-12-13T06:00:00Z" is taken as its start, a prefix ("2026-12") as the

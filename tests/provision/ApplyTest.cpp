@@ -117,6 +117,7 @@ TEST_P(BadInputTest, ExitsTwoBeforeAnyCall) {
     Write("r.csv", kRoster);
     Write("bad.toml", "[parameters]\nresolution = 1\ninfrared = \"Sometimes\"\n");
     Write("dup.csv", "device_number,officer_number\nVR001,000101\nVR001,000102\n");
+    Write("two-names.csv", "device_number,officer_number,name,name\nVR001,000101,Anna,Berg\n");
     Write("long-password", "12345678\n");
     Write("short-password", "123\n");
     Write("greek-password", "12345\xce\xa9\n");
@@ -138,6 +139,9 @@ const BadInput kBadInputs[] = {
     {"RosterWithDuplicateRow",
      {"apply", "@p.toml", "--roster", "@dup.csv"},
      "dup.csv:3:1: device number VR001 is already on line 2"},
+    {"RosterWithTwoColumnsOfOneName",
+     {"apply", "@p.toml", "--roster", "@two-names.csv"},
+     "two-names.csv:1:35: a second column \"name\""},
     {"AbsentProfile", {"apply", "@absent.toml"}, "absent.toml: No such file or directory"},
     {"AbsentRoster",
      {"apply", "@p.toml", "--roster", "@absent.csv"},

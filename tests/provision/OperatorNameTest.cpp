@@ -40,15 +40,23 @@ struct BadName {
     std::string given;
 };
 
-class BadOperatorNameTest : public OperatorNameTest, public ::testing::WithParamInterface<BadName> {};
+class BadOperatorNameTest : public OperatorNameTest, public ::testing::WithParamInterface<BadName> {
+protected:
+    // A name that claims and records keep, given bad to option: refused before
+    // any call, with nothing recorded.
+    void ExpectRefused(const std::string& option) {
+        const Run run = Program({option, GetParam().given, "apply", Write("p.toml", kProfile)});
+        EXPECT_EQ(run.status, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find(option), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << "control characters are escaped";
+        EXPECT_TRUE(JournalEntries().empty()) << "a call reached the recorder: " << JournalEntries().front();
+        EXPECT_TRUE(ReadFile(AuditPath()).empty());
+    }
+};
 
-TEST_P(BadOperatorNameTest, IsRefusedBeforeAnyCall) {
-    const Run run = Program({"--operator", GetParam().given, "apply", Write("p.toml", kProfile)});
-    EXPECT_EQ(run.status, 2) << run.out << run.err;
-    EXPECT_NE(run.err.find("--operator"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << "control characters are escaped";
-    EXPECT_TRUE(JournalEntries().empty()) << "a call reached the recorder: " << JournalEntries().front();
-}
+TEST_P(BadOperatorNameTest, IsRefusedBeforeAnyCall) { ExpectRefused("--operator"); }
+
+TEST_P(BadOperatorNameTest, AsAStationNameIsRefusedBeforeAnyCall) { ExpectRefused("--station"); }
 
 const BadName kBadNames[] = {
     {"Empty", ""},

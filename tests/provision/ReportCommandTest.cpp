@@ -217,13 +217,14 @@ TEST_F(ReportCommandTest, ReadsTheStoreNotTheAuditLog) {
     EXPECT_TRUE(Devices(run).empty()) << run.out;
 }
 
-// The real program on the virtual recorder: a unit lost mid-way, then done on
-// a second try, is one row whose final state says both.
+// The real program on the virtual recorder: a unit that failed after it took
+// its row's numbers, then done on a second try, is one row whose final state
+// says both.
 TEST_F(ReportCommandTest, ReportsARetriedUnitFromRealRuns) {
-    const std::string profile = Write("p.toml", "[parameters]\nresolution = 2\n");
+    const std::string profile = Write("p.toml", "[parameters]\nresolution = 2\n[clock]\nset = true\n");
     const std::string roster =
         Write("r.csv", "officer_number;name;device_number\n000101;\"=Okafor, Ada\";VR001\n");
-    Control({"fail", "set_Resolution", "once"});
+    Control({"fail", "set_time", "once"});
     const std::vector<std::string> who = {"--operator", "Ada Okafor", "--station", "desk-7"};
     std::vector<std::string> apply = who;
     apply.insert(apply.end(), {"apply", profile, "--roster", roster});
@@ -240,6 +241,30 @@ TEST_F(ReportCommandTest, ReportsARetriedUnitFromRealRuns) {
     const Run html = Report({"--format", "html"});
     ASSERT_EQ(html.status, 0) << html.err;
     EXPECT_TRUE(Contains(html.out, "<span class=\"device\">VR001</span>")) << "its label";
+}
+
+// A unit that failed before it took its row's numbers is a row of its own:
+// the row, free again, goes to the next unit, which is no retry of it.
+TEST_F(ReportCommandTest, AFailedUnitIsNotTakenForTheNextUnitOfItsRow) {
+    const std::string profile = Write("p.toml", "[parameters]\nresolution = 2\n");
+    const std::string roster = Write("r.csv", "device_number,officer_number\nVR101,000101\nVR102,000102\n");
+    const std::vector<std::string> apply = {"apply", profile, "--roster", roster, "--assign-next"};
+    Control({"fail", "set_id", "once"});
+    ASSERT_EQ(Program(apply).status, 1);
+    // Another fresh unit, with the same factory numbers, gets the row given back.
+    ASSERT_EQ(Program(apply).status, 0);
+    for (const std::vector<std::string>& source : {std::vector<std::string>{}, {"--from-audit-log"}}) {
+        SCOPED_TRACE(source.empty() ? "the store" : "the audit log");
+        std::vector<std::string> args = {"--format", "json"};
+        args.insert(args.end(), source.begin(), source.end());
+        const Run run = Report(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto report = nlohmann::json::parse(run.out);
+        EXPECT_EQ(Devices(run), (std::vector<std::string>{"VR001", "VR101"})) << run.out;
+        EXPECT_EQ(report["units"][0]["state"], "failed") << run.out;
+        EXPECT_EQ(report["units"][1]["state"], "done") << run.out;
+        EXPECT_EQ(report["summary"]["states"]["failed"], 1) << run.out;
+    }
 }
 
 }  // namespace

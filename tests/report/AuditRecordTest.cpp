@@ -43,41 +43,58 @@ struct NumbersCase {
     const char* json;
     const char* device;
     const char* officer;
+    bool standsAlone;
 };
 
 class AuditRecordNumbersTest : public ::testing::TestWithParam<NumbersCase> {};
 
-TEST_P(AuditRecordNumbersTest, KnowsTheUnitByTheNumbersItWasToGet) {
+TEST_P(AuditRecordNumbersTest, KnowsTheUnitByTheNumbersItCarries) {
     const auto record = AuditRecord::Parse(GetParam().json);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->deviceNumber, GetParam().device);
     EXPECT_EQ(record->officerNumber, GetParam().officer);
+    EXPECT_EQ(record->standsAlone, GetParam().standsAlone);
     EXPECT_FALSE(record->ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Records, AuditRecordNumbersTest,
     ::testing::Values(
-        NumbersCase{"RosterRowBeforeWhatWasReadBack",
+        NumbersCase{"RowsNumbersOnceTheRecorderTookThem",
+                    R"({"time":"2026-12-13T07:30:00Z","device_number":"VR001","officer_number":"000001",
+                        "roster":{"device_number":"VR101","officer_number":"000101","stored":true},
+                        "verdict":"FAILED","reason":"set clock: the recorder refused it"})",
+                    "VR101", "000101", false},
+        NumbersCase{"RowsNumbersWhenLostWhileTakingThem",
+                    R"({"time":"2026-12-13T07:30:00Z","device_number":"VR001","officer_number":"000001",
+                        "roster":{"device_number":"VR101","officer_number":"000101","stored":false},
+                        "steps":[{"step":"store numbers","result":"lost"}],"verdict":"FAILED"})",
+                    "VR101", "000101", false},
+        NumbersCase{"ReadBackWhenTheRecorderNeverTookTheRowsNumbers",
                     R"({"time":"2026-12-13T07:30:00Z","device_number":"VR001","officer_number":"000001",
                         "roster":{"device_number":"VR101","officer_number":"000101","stored":false},
                         "device_number_after":"VR001","officer_number_after":"000001","verdict":"FAILED"})",
-                    "VR101", "000101"},
+                    "VR001", "000001", true},
+        NumbersCase{"AsItCameWhenTheRecorderRefusedTheRowsNumbers",
+                    R"({"time":"2026-12-13T07:30:00Z","device_number":"VR001","officer_number":"000001",
+                        "roster":{"device_number":"VR101","officer_number":"000101","stored":false},
+                        "steps":[{"step":"store numbers","result":"refused"}],"verdict":"FAILED"})",
+                    "VR001", "000001", true},
         NumbersCase{"ReadBackWithoutRoster",
                     R"({"time":"2026-12-13T07:30:00Z","device_number":"VR001","officer_number":"000001",
                         "device_number_after":"VR002","officer_number_after":"000002","verdict":"FAILED"})",
-                    "VR002", "000002"},
+                    "VR002", "000002", false},
         NumbersCase{"AsItCameWhenItFailedBeforeTheEnd",
                     R"({"time":"2026-12-13T07:30:00Z","device_number":"VR001","officer_number":"000001",
                         "verdict":"FAILED","reason":"write gps: the recorder was lost"})",
-                    "VR001", "000001"},
+                    "VR001", "000001", false},
         NumbersCase{"NoneWhenTheLoginWasRefused",
-                    R"({"time":"2026-12-13T07:30:00Z","verdict":"FAILED","reason":"login: refused"})", "",
-                    ""},
+                    R"({"time":"2026-12-13T07:30:00Z","verdict":"FAILED","reason":"login: refused"})", "", "",
+                    false},
         NumbersCase{"FieldsOfTheWrongKindCountAsMissing",
                     R"({"time":"2026-12-13T07:30:00Z","device_number":7,"officer_number":["x"],
                         "roster":"VR101","verdict":true})",
-                    "", ""}),
+                    "", "", false}),
     ::testing::PrintToStringParamName());
 
 TEST(AuditRecordTest, RosterColumnsAsPairsOrAsAnObject) {

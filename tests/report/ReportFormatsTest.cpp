@@ -10,6 +10,7 @@
 #include "report/HtmlReport.h"
 #include "report/JsonReport.h"
 #include "report/LabelSheet.h"
+#include "store/RecordJson.h"
 #include "tests/report/ReportSamples.h"
 
 // The suite runs with TZ=Europe/Berlin: 06:05 UTC is 07:05 local.
@@ -76,11 +77,13 @@ TEST(JsonReportTest, SummaryAndEveryAttempt) {
     EXPECT_EQ(json["units"][4]["clock_after_s"], nullptr);
 }
 
-TEST(JsonReportTest, TextThatIsNoUtf8DoesNotEndTheReport) {
+// JSON as records are written: the bytes kept with the escape that gives them back.
+TEST(JsonReportTest, TextThatIsNoUtf8IsKeptAsItsBytes) {
     ReportRecord record = reportsamples::Attempt("06:00", "VR101", "000101", true);
     record.firmware = "VR\xff";
-    const auto json = nlohmann::json::parse(JsonReport::Render(ShiftReport({record}, {}, 0)));
-    EXPECT_EQ(json["units"][0]["firmware"], "VR\xEF\xBF\xBD");
+    const std::string text = JsonReport::Render(ShiftReport({record}, {}, 0));
+    EXPECT_EQ(nlohmann::json::parse(text)["units"][0]["firmware"], "VR\xEE\xBF\xBF");
+    EXPECT_EQ(recordjson::Parse(text)["units"][0]["firmware"], "VR\xff");
 }
 
 TEST(HtmlReportTest, APrintablePageThatFetchesNothing) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <vector>
 
+#include "report/AuditRecord.h"
 #include "report/ShiftReport.h"
 #include "tests/report/ReportSamples.h"
 #include "tests/support/CaseName.h"
@@ -82,6 +85,75 @@ TEST(ShiftReportTest, AReleasedClaimIsNoAttempt) {
     EXPECT_EQ(report.Units()[0].state, FinalState::Done);
     EXPECT_EQ(report.AttemptCount(), 1U);
 }
+
+// A unit's attempt as the run records it with a roster row: the numbers the
+// recorder came with, whether it took the row's numbers, how storing them
+// went, and what was read back.
+std::string RowAttempt(const std::string& hhmm, const std::string& came, bool stored,
+                       const std::string& storeNumbers, const std::string& readBack, bool ok) {
+    nlohmann::json record = {{"time", "2026-12-13T" + hhmm + ":00Z"},
+                             {"device_number", came.substr(0, 5)},
+                             {"officer_number", came.substr(6)},
+                             {"roster",
+                              {{"device_number", "VR101"}, {"officer_number", "000101"}, {"stored", stored}}},
+                             {"steps", nlohmann::json::array()},
+                             {"verdict", ok ? "OK" : "FAILED"}};
+    if (!storeNumbers.empty())
+        record["steps"].push_back({{"step", "store numbers"}, {"result", storeNumbers}});
+    if (!readBack.empty()) {
+        record["device_number_after"] = readBack.substr(0, 5);
+        record["officer_number_after"] = readBack.substr(6);
+    }
+    return record.dump();
+}
+
+struct UnitsCase {
+    const char* name;
+    std::vector<std::string> records;
+    // "DEVICE-OFFICER state" for each unit, in order.
+    std::vector<std::string> units;
+};
+
+class RecorderUnitsTest : public ::testing::TestWithParam<UnitsCase> {};
+
+// A unit is a recorder, not a roster row: a row given out again after a unit
+// failed before taking its numbers goes to another recorder.
+TEST_P(RecorderUnitsTest, EachRecorderIsARowOfItsOwn) {
+    std::vector<ReportRecord> records;
+    for (const std::string& json : GetParam().records) {
+        const auto record = AuditRecord::Parse(json);
+        ASSERT_TRUE(record) << json;
+        records.push_back(*record);
+    }
+    const ShiftReport report(records, {}, 0);
+    std::vector<std::string> units;
+    for (const UnitRow& unit : report.Units())
+        units.push_back(unit.deviceNumber + "-" + unit.officerNumber + " " +
+                        std::string(finalstate::Words(unit.state)));
+    EXPECT_EQ(units, GetParam().units);
+}
+
+const UnitsCase kUnitsCases[] = {
+    {"AFailureBeforeTheRowsNumbersIsNoRetryOfTheNextUnit",
+     {RowAttempt("07:00", "VR001-000001", false, "refused", "", false),
+      RowAttempt("07:05", "VR001-000001", true, "ok", "VR101-000101", true)},
+     {"VR001-000001 failed", "VR101-000101 done"}},
+    {"FreshUnitsFailingBeforeTheRowsNumbersAreRowsOfTheirOwn",
+     {RowAttempt("07:00", "VR001-000001", false, "", "", false),
+      RowAttempt("07:05", "VR001-000001", false, "", "", false)},
+     {"VR001-000001 failed", "VR001-000001 failed"}},
+    {"LostWhileTakingTheRowsNumbersThenDoneOnRetry",
+     {RowAttempt("07:00", "VR001-000001", false, "lost", "", false),
+      RowAttempt("07:05", "VR101-000101", true, "", "VR101-000101", true)},
+     {"VR101-000101 failed, then done on retry"}},
+    {"FailedAfterTakingTheRowsNumbersThenDoneOnRetry",
+     {RowAttempt("07:00", "VR001-000001", true, "ok", "", false),
+      RowAttempt("07:05", "VR101-000101", true, "", "VR101-000101", true)},
+     {"VR101-000101 failed, then done on retry"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Records, RecorderUnitsTest, ::testing::ValuesIn(kUnitsCases),
+                         ::testing::PrintToStringParamName());
 
 TEST(ShiftReportTest, TakesTheRangeFromItsStartUpToItsEnd) {
     const ShiftReport report({Attempt("05:59", "VR100", "000100", true),

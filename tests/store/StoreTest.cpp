@@ -221,6 +221,37 @@ TEST_P(StoreTest, RecordsInATimeRangeCarryTheirRowsColumns) {
     EXPECT_EQ(records[1].rosterExtra, nlohmann::json::object()) << "a record without a row";
 }
 
+// A roster's file name from an old share, its columns and a record's texts
+// need not be UTF-8: each is kept and read back as the bytes it was.
+TEST_P(StoreTest, TextsThatAreNoUtf8AreKeptAsTheirBytes) {
+    auto store = OpenStore();
+    RosterEntry row = Row("VR101", "000101", 2,
+                          {{"Dienststelle", "Wache-M\xFCnchen"},
+                           {"Stra\xDF"
+                            "e",
+                            "Nord"}});
+    row.source = "/share/Wache-M\xFCnchen.csv";
+    store->ImportRoster({row});
+    const auto rows = store->Rows();
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].source, row.source);
+    EXPECT_EQ(rows[0].extra, row.extra);
+    nlohmann::json record = RecordFor("2026-12-13T06:00:00.000Z", "VR101", "OK");
+    record["profile"] = "/share/Fl\xF6tte.toml";
+    record["roster"]["file"] = row.source;
+    const auto claimed = store->Claim("VR101", "000101", kStation1);
+    ASSERT_TRUE(claimed);
+    store->AddRecord(record, Store::RowEnd::Verified, claimed->claimToken);
+    const auto records = store->Records("2026", "2027");
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].record, record);
+    EXPECT_EQ(records[0].rosterExtra, (nlohmann::json{{"Dienststelle", "Wache-M\xFCnchen"},
+                                                      {"Stra\xDF"
+                                                       "e",
+                                                       "Nord"}}));
+    EXPECT_EQ(store->FindDevice("VR101")->state, RowState::Verified);
+}
+
 TEST_P(StoreTest, RecordsAreNeverChangedOrDeleted) {
     auto store = OpenStore();
     store->AddRecord(RecordFor("2026-12-13T06:00:00.000Z", "VR101", "OK"), Store::RowEnd::Untouched);
