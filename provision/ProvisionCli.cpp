@@ -59,7 +59,7 @@ constexpr char kExitStatuses[] =
     "     (verify: the recorder differs from the profile or its roster row)\n"
     "  2  bad usage, profile or roster, or an unusable password or language file\n"
     "     (nothing was sent to the recorder)\n"
-    "  3  no recorder, or it was lost mid-way\n"
+    "  3  no recorder, it was lost mid-way, or another program holds it\n"
     "  4  the recorder refused the password\n"
     "  5  stopped at once by a second Ctrl-C, SIGTERM or SIGHUP: the recorder at hand\n"
     "     was abandoned mid-way, and its audit record says so\n"

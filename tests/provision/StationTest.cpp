@@ -415,7 +415,8 @@ TEST_P(HelpText, SaysTheExitStatuses) {
     EXPECT_EQ(run.status, 0) << run.err;
     for (const char* line :
          {"  0  done and verified\n", "  1  the recorder refused a step, or a value read back differs\n",
-          "  2  bad usage, profile or roster", "  3  no recorder, or it was lost mid-way\n",
+          "  2  bad usage, profile or roster",
+          "  3  no recorder, it was lost mid-way, or another program holds it\n",
           "  4  the recorder refused the password\n",
           "station ends with 0 when every unit ended well (done on a retry counts), else\n"}) {
         EXPECT_TRUE(Contains(run.out, line)) << line << "\n" << run.out;
