@@ -59,10 +59,11 @@ void Import(benchmark::State& state, const std::function<std::unique_ptr<Store>(
         const Store::ImportCounts counts = store->ImportRoster(Roster(0, kRows));
         figures.importS = Seconds(std::chrono::steady_clock::now() - start).count();
         if (counts.added != kRows) state.SkipWithError("the rows were not all added");
+        const std::vector<RosterEntry> more = Roster(kRows, kRows);
         std::atomic<bool> importing = false;
         std::thread second([&] {
             importing = true;
-            store->ImportRoster(Roster(kRows, kRows));
+            store->ImportRoster(more);
         });
         while (!importing) std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

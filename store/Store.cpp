@@ -4,6 +4,7 @@
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <sstream>
@@ -20,6 +21,9 @@ namespace {
 
 // How long an SQLite station waits for another's write transaction to end.
 constexpr int kSqliteBusySeconds = 60;
+
+// The rows an SQLite roster merge writes in one transaction.
+constexpr size_t kImportBatch = 2000;
 
 constexpr char kRowColumns[] =
     "SELECT device_number, officer_number, source, line, extra, state, unit, changed_at, station, operator, "
@@ -295,10 +299,27 @@ Store::ImportCounts Store::ImportRoster(const std::vector<RosterEntry>& rows) {
 }
 
 // Row by row with statements prepared once, each a look-up by a key: linear
-// in the rows. SQLite's BEGIN IMMEDIATE keeps other writers out meanwhile.
+// in the rows. The whole roster is checked first, then merged in batches, each
+// a write transaction of its own, so that another station's claim waits for
+// one batch at most, not for the whole roster.
 Store::ImportCounts Store::ImportSqlite(const std::vector<RosterEntry>& rows) {
     ImportCounts counts;
-    StoreTransaction transaction(*m_session, true);
+    {
+        StoreTransaction reading(*m_session, false);
+        MergeSqliteRows(rows, 0, rows.size(), counts, false);
+    }
+    counts = {};
+    for (size_t first = 0; first < rows.size(); first += kImportBatch) {
+        StoreTransaction transaction(*m_session, true);
+        MergeSqliteRows(rows, first, std::min(rows.size(), first + kImportBatch), counts, true);
+        transaction.Commit();
+    }
+    return counts;
+}
+
+// Rows [begin, end) merged, or only checked and counted when write is false.
+void Store::MergeSqliteRows(const std::vector<RosterEntry>& rows, size_t begin, size_t end,
+                            ImportCounts& counts, bool write) {
     long long position = 0;
     soci::indicator anyRow = soci::i_null;
     *m_session << "SELECT MAX(position) FROM roster_rows", soci::into(position, anyRow);
@@ -306,6 +327,15 @@ Store::ImportCounts Store::ImportSqlite(const std::vector<RosterEntry>& rows) {
     RosterEntry row;
     std::string extra;
     std::string holderOfOfficer;
+    // The row of the device number as it is stored.
+    RosterEntry stored;
+    std::string storedState;
+    std::string storedExtra;
+    soci::statement byDevice =
+        (m_session->prepare << "SELECT state, officer_number, source, line, extra "
+                               "FROM roster_rows WHERE device_number = :device",
+         soci::use(row.deviceNumber), soci::into(storedState), soci::into(stored.officerNumber),
+         soci::into(stored.source), soci::into(stored.line), soci::into(storedExtra));
     soci::statement byOfficer = (m_session->prepare << "SELECT device_number FROM roster_rows "
                                                        "WHERE officer_number = :officer",
                                  soci::use(row.officerNumber), soci::into(holderOfOfficer));
@@ -319,33 +349,34 @@ Store::ImportCounts Store::ImportSqlite(const std::vector<RosterEntry>& rows) {
                                                     ":officer, :position, :source, :line, :extra)",
                               soci::use(row.deviceNumber), soci::use(row.officerNumber), soci::use(position),
                               soci::use(row.source), soci::use(row.line), soci::use(extra));
-    for (const RosterEntry& given : rows) {
-        row = given;
+    for (size_t index = begin; index < end; ++index) {
+        const RosterEntry& given = rows[index];
+        row.deviceNumber = given.deviceNumber;
+        row.officerNumber = given.officerNumber;
         // A file's name need not be UTF-8, which a PostgreSQL text column insists on.
         row.source = recordjson::Escaped(given.source);
-        extra = ExtraText(row.extra);
-        const auto present = FindDevice(row.deviceNumber);
-        if (present && present->state != RowState::Free) {
+        row.line = given.line;
+        extra = ExtraText(given.extra);
+        const bool present = byDevice.execute(true);
+        if (present && storedState != RowStates::Name(RowState::Free)) {
             ++counts.kept;
             continue;
         }
         if (byOfficer.execute(true) && holderOfOfficer != row.deviceNumber) {
-            throw std::invalid_argument(row.source + ":" + std::to_string(row.line) + ": officer number " +
+            throw std::invalid_argument(given.source + ":" + std::to_string(row.line) + ": officer number " +
                                         row.officerNumber + " is already device number " + holderOfOfficer +
                                         "'s in the store");
         }
         if (!present) {
             ++position;
-            insert.execute(true);
+            if (write) insert.execute(true);
             ++counts.added;
-        } else if (present->officerNumber != row.officerNumber || present->source != given.source ||
-                   present->line != row.line || present->extra != row.extra) {
-            update.execute(true);
+        } else if (stored.officerNumber != row.officerNumber || stored.source != row.source ||
+                   stored.line != row.line || storedExtra != extra) {
+            if (write) update.execute(true);
             ++counts.updated;
         }
     }
-    transaction.Commit();
-    return counts;
 }
 
 // One call: the function merges the rows with one statement per kind of

@@ -73,8 +73,9 @@ public:
     void GrantStation(const std::string& role);
 
     // Adds the rows not there yet; a free row takes the new numbers and
-    // columns; a row already taken keeps everything. One transaction: a row
-    // whose officer number another row has refuses the whole import.
+    // columns; a row already taken keeps everything. A row whose officer
+    // number another row has refuses the whole import, before anything is
+    // written. Claims of other stations wait a moment at most meanwhile.
     ImportCounts ImportRoster(const std::vector<RosterEntry>& rows);
     std::vector<RosterEntry> Rows();
     std::optional<RosterEntry> FindDevice(const std::string& deviceNumber);
@@ -119,6 +120,8 @@ private:
     void RefuseNewer(int version) const;
     std::vector<RosterEntry> SelectRows(const std::string& where, const std::vector<std::string>& values);
     ImportCounts ImportSqlite(const std::vector<RosterEntry>& rows);
+    void MergeSqliteRows(const std::vector<RosterEntry>& rows, size_t begin, size_t end, ImportCounts& counts,
+                         bool write);
     ImportCounts ImportPostgresql(const std::vector<RosterEntry>& rows);
     // Takes this store's holder lock, which keeps its claims live.
     void HoldClaims();
