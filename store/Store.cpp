@@ -151,6 +151,7 @@ void ClaimGuarded(Call call) {
         call();
     } catch (const soci::postgresql_soci_error& error) {
         if (error.sqlstate() == kClaimLostState) throw Store::ClaimLost();
+        if (error.sqlstate() == kLiveState) throw std::runtime_error("the claim is live");
         throw;
     }
 }
@@ -507,6 +508,13 @@ void Store::CheckClaim(const std::string& deviceNumber, const std::string& claim
     if (!m_session->got_data() || claimed != soci::i_ok || token != claimToken) throw ClaimLost();
 }
 
+// Only the claim's own station, or any once it has gone, frees it.
+void Store::RefuseLiveClaim(const std::string& deviceNumber) {
+    const auto row = FindDevice(deviceNumber);
+    if (!row || row->state != RowState::Claimed || row->holder == std::to_string(m_holder)) return;
+    if (HolderAlive(row->holder)) throw std::runtime_error("the claim is live");
+}
+
 // The mark does not wait for the disk: the claim, flushed before the numbers
 // were written, already keeps the row the unit's after a power loss, and the
 // record's commit, flushed, makes the mark durable with it.
@@ -568,7 +576,10 @@ void Store::AddRecord(const nlohmann::json& record, RowEnd end, const std::strin
     const char* rowEnd = RowEndName(end);
     StoreTransaction transaction(*m_session, IsSqlite());
     const bool endsRow = rowEnd && !rosterDevice.empty();
-    if (IsSqlite() && endsRow) CheckClaim(rosterDevice, claimToken);
+    if (IsSqlite() && endsRow) {
+        CheckClaim(rosterDevice, claimToken);
+        if (end == RowEnd::Release) RefuseLiveClaim(rosterDevice);
+    }
     InsertRecord(record, claimToken, rowEnd);
     if (IsSqlite() && endsRow) {
         if (end == RowEnd::Release) {

@@ -128,6 +128,7 @@ private:
     bool HolderAlive(const std::string& holder);
     // SQLite: the row's claim token, checked inside the caller's transaction.
     void CheckClaim(const std::string& deviceNumber, const std::string& claimToken);
+    void RefuseLiveClaim(const std::string& deviceNumber);
     // Inside the caller's transaction.
     void InsertRecord(const nlohmann::json& record, const std::string& claimToken, const char* rowEnd);
 

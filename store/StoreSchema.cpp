@@ -205,6 +205,10 @@ constexpr std::string_view kPostgresqlVersion2[] = {
     "  SELECT * INTO r FROM roster_rows WHERE device_number = p_roster_device FOR UPDATE;"
     "  IF NOT FOUND OR r.claim_token IS NULL OR r.claim_token IS DISTINCT FROM p_token THEN"
     "   RAISE EXCEPTION USING ERRCODE = 'VM001', MESSAGE = 'the row was released meanwhile'; END IF;"
+    // Only the claim's own station, or any once it has gone, frees it.
+    "  IF p_row_end = 'free' AND r.state = 'claimed' AND velmora_holder_alive(r.holder, NULL)"
+    "   AND NOT velmora_holder_alive(r.holder, pg_backend_pid()) THEN"
+    "   RAISE EXCEPTION USING ERRCODE = 'VM003', MESSAGE = 'the claim is live'; END IF;"
     " END IF;"
     " INSERT INTO records (time, device, officer, outcome, station, operator, roster_device, record,"
     "  claim_token, row_end) VALUES (p_time, p_device, p_officer, p_outcome, p_station, p_operator,"

@@ -170,6 +170,24 @@ TEST_P(StoreInvariantTest, OnlyTheClaimOfAStationThatHasGoneIsReleased) {
     EXPECT_EQ(desk->FindDevice("VR101")->state, RowState::Free);
 }
 
+// A record that frees a row is taken from the claim's own station, or from
+// any once that station has gone: the token alone, which every station can
+// read, frees no live claim.
+TEST_P(StoreInvariantTest, NoRecordFreesTheLiveClaimOfAnotherStation) {
+    auto desk = OpenStore();
+    desk->ImportRoster(kRoster);
+    auto station = OpenStore();
+    const auto claimed = station->Claim("VR101", "000101", kStation);
+    ASSERT_TRUE(claimed);
+    EXPECT_ANY_THROW(
+        desk->AddRecord(RecordOf(*claimed, "FAILED"), Store::RowEnd::Release, claimed->claimToken));
+    EXPECT_EQ(desk->FindDevice("VR101")->state, RowState::Claimed);
+    EXPECT_TRUE(desk->Records("", "9999").empty());
+    station.reset();
+    desk->AddRecord(RecordOf(*claimed, "FAILED"), Store::RowEnd::Release, claimed->claimToken);
+    EXPECT_EQ(desk->FindDevice("VR101")->state, RowState::Free);
+}
+
 TEST_P(StoreInvariantTest, AClaimOfAKilledStationIsReleased) {
     auto desk = OpenStore();
     desk->ImportRoster(kRoster);
