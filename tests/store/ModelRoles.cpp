@@ -46,23 +46,6 @@ private:
     int m_longestMs;
 };
 
-nlohmann::json StationRecord(const RosterEntry& row, const std::string& station, const std::string& recorder,
-                             Store::RowEnd end) {
-    const bool freed = end == Store::RowEnd::Release;
-    return {{"time", UtcStamp::Now()},
-            {"station", station},
-            {"operator", kOperator},
-            {"device_number", row.deviceNumber},
-            {"officer_number", row.officerNumber},
-            {"verdict", freed ? "FAILED" : "OK"},
-            {ModelRoles::kRecorderField, recorder},
-            {ModelRoles::kTokenField, row.claimToken},
-            {ModelRoles::kEndField, freed                          ? "free"
-                                    : end == Store::RowEnd::Stored ? "stored"
-                                                                   : "verified"},
-            {"roster", {{"device_number", row.deviceNumber}}}};
-}
-
 // A row to take: the next free one, or one of the free rows by the numbers read.
 std::optional<RosterEntry> TakeRow(Store& store, const Store::Claimant& claimant, Pauses& pauses,
                                    const ModelWorld& world) {
@@ -115,7 +98,7 @@ bool OneUnit(Store& store, const ModelWorld& world, Pauses& pauses, const std::s
             pauses.Pause();
             end = pauses.Below(2) == 0 ? Store::RowEnd::Stored : Store::RowEnd::Verified;
         }
-        store.AddRecord(StationRecord(*row, station, recorder, end), end, row->claimToken);
+        store.AddRecord(ModelRoles::UnitRecord(*row, station, recorder, end), end, row->claimToken);
     } catch (const Store::ClaimLost&) {
         world.Fault(station, recorder + ": the claim on " + row->deviceNumber + " was lost while " + station +
                                  " lived");
@@ -180,6 +163,23 @@ std::multiset<std::string> RecordTexts(Store& store) {
 
 }  // namespace
 
+nlohmann::json ModelRoles::UnitRecord(const RosterEntry& row, const std::string& station,
+                                      const std::string& recorder, Store::RowEnd end) {
+    const bool freed = end == Store::RowEnd::Release;
+    return {{"time", UtcStamp::Now()},
+            {"station", station},
+            {"operator", kOperator},
+            {"device_number", row.deviceNumber},
+            {"officer_number", row.officerNumber},
+            {"verdict", freed ? "FAILED" : "OK"},
+            {kRecorderField, recorder},
+            {kTokenField, row.claimToken},
+            {kEndField, freed                          ? "free"
+                        : end == Store::RowEnd::Stored ? "stored"
+                                                       : "verified"},
+            {"roster", {{"device_number", row.deviceNumber}}}};
+}
+
 nlohmann::json ModelRoles::ReleaseRecord(const RosterEntry& row) {
     return {{"time", UtcStamp::Now()},
             {"event", "release"},
@@ -212,14 +212,17 @@ bool ModelRoles::Releaser(const Context& context) {
     bool sound = true;
     while (!context.world->Stopped()) {
         for (const RosterEntry& row : store.Rows()) {
-            if (row.state != RowState::Claimed) continue;
+            const std::string recorder = ModelWorld::RecorderOf(row.unit);
+            // As the operator is told: a unit that carries the row's numbers keeps its row.
+            if (row.state != RowState::Claimed || context.world->Read(recorder) == ModelWorld::Numbers(row))
+                continue;
             if (store.ReleaseClaim(row, ReleaseRecord(row)) != Store::Release::Released) continue;
             if (!context.world->Killed(row.station)) {
                 context.world->Fault(kReleaser, "released the claim of " + row.station + " on " +
                                                     row.deviceNumber + " while it lived");
                 sound = false;
             }
-            const std::string recorder = ModelWorld::RecorderOf(row.unit);
+            // Its station may have written the numbers after the look: the operator resets the unit.
             if (!recorder.empty()) context.world->Write(recorder, row.unit);
         }
         pauses.Pause();

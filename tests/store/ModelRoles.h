@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "store/StoreLocation.h"
+#include "store/Store.h"
 #include "tests/store/ModelWorld.h"
 
 // The processes of a store model, each run in a child process of its own
@@ -26,9 +26,10 @@ public:
     // end; now and then the numbers never reach the recorder and the record
     // frees the row. Ends once it did `units` units or finds no row to take.
     static bool Station(const Context& context, int serial, int units);
-    // Releases every claimed row it finds: only a claim whose station the
-    // driver killed may answer Released, and its recorder is then reset to
-    // its factory numbers, as the operator who released it would.
+    // Releases every claimed row it finds whose recorder does not carry its
+    // numbers: only a claim whose station the driver killed may answer
+    // Released, and its recorder is then reset to its factory numbers, as
+    // the operator who released it would.
     static bool Releaser(const Context& context);
     // Merges the roster again `rounds` times: new officer numbers for some
     // free rows, and `newRows` rows more each time.
@@ -46,6 +47,9 @@ public:
     static constexpr char kTokenField[] = "claim_token";
     static constexpr char kEndField[] = "row_end";
 
+    // The record a station adds for the recorder it took row to.
+    static nlohmann::json UnitRecord(const RosterEntry& row, const std::string& station,
+                                     const std::string& recorder, Store::RowEnd end);
     // The record a release of row adds.
     static nlohmann::json ReleaseRecord(const RosterEntry& row);
 };

@@ -20,6 +20,8 @@ constexpr int kTurnMs = 25;
 constexpr std::chrono::seconds kLongestRun(120);
 // How long a killed station's connection may still look live to the server.
 constexpr std::chrono::seconds kLongestGoing(30);
+// The station that resumes the claims of killed stations once the model ran.
+constexpr char kResumer[] = "resumer";
 
 std::string Text(const nlohmann::json& record, const char* key) {
     const auto value = record.find(key);
@@ -197,20 +199,49 @@ void StoreModel::CheckRecorder(const std::string& recorder, Store& store,
         return;
     }
     const std::string state(RowStates::Name(claimed->state));
+    const bool carriesRow = carries == ModelWorld::Numbers(*claimed);
     if (claimed->state == RowState::Stored) {
-        // Its station died between the mark and the record: the row is the
-        // unit's, and a station finds it by the numbers the unit carries.
-        const auto found = store.FindUnit(claimed->deviceNumber, claimed->officerNumber);
-        if (carries != ModelWorld::Numbers(*claimed) || !found || found->claimToken != claimed->claimToken)
+        if (!carriesRow) {
             Fault(about + "its row " + claimed->deviceNumber + " is stored without its numbers on it");
-        Count("stored, its station killed before the record");
+            return;
+        }
+        ResumeLeftClaim(recorder, *claimed, store, about);
+        Count("stored, its station killed before the record: resumed");
         return;
     }
     if (claimed->state != RowState::Claimed) {
         Fault(about + "its row " + claimed->deviceNumber + " is " + state + " without a record");
         return;
     }
+    if (carriesRow) {
+        ResumeLeftClaim(recorder, *claimed, store, about);
+        Count("claimed, its numbers on it: resumed");
+        return;
+    }
     ReleaseLeftClaim(recorder, *claimed, store, about);
+}
+
+// The station died once the numbers reached the unit: the unit keeps its row.
+// A station that finds the row by the numbers the unit carries finishes the
+// claim under its token.
+void StoreModel::ResumeLeftClaim(const std::string& recorder, const RosterEntry& row, Store& store,
+                                 const std::string& about) {
+    const auto found = store.FindUnit(row.deviceNumber, row.officerNumber);
+    if (!found || found->claimToken != row.claimToken) {
+        Fault(about + "no station finds its row " + row.deviceNumber + " by the numbers it carries");
+        return;
+    }
+    try {
+        if (found->state == RowState::Claimed) store.MarkStored(*found);
+        store.AddRecord(ModelRoles::UnitRecord(*found, kResumer, recorder, Store::RowEnd::Stored),
+                        Store::RowEnd::Stored, found->claimToken);
+    } catch (const Store::ClaimLost&) {
+        Fault(about + "the claim on " + row.deviceNumber + " was lost as it was resumed");
+        return;
+    }
+    const auto ended = store.FindDevice(row.deviceNumber);
+    if (!ended || ended->state != RowState::Stored || ended->claimToken != row.claimToken)
+        Fault(about + "its row " + row.deviceNumber + " did not end stored by its claim when resumed");
 }
 
 void StoreModel::ReleaseLeftClaim(const std::string& recorder, const RosterEntry& row, Store& store,
@@ -226,7 +257,7 @@ void StoreModel::ReleaseLeftClaim(const std::string& recorder, const RosterEntry
         return;
     }
     m_world.Write(recorder, row.unit);
-    Count("released after the model ran");
+    Count("claimed, not on it: released");
 }
 
 void StoreModel::CheckCarried(Store& store) {

@@ -14,8 +14,9 @@
 // recorders carry the same numbers; a recorder with a record carries what the
 // record says and its row is marked by that claim; a recorder whose station
 // ended has a record; one whose station was killed has a record, or its row is
-// still claimed by the dead station (and a release frees it), or stored with
-// the numbers it carries.
+// stored with the numbers it carries (another station then finishes it), or
+// still claimed by the dead station (finished so when the unit carries its
+// numbers, freed by a release when not).
 class StoreModel {
 public:
     struct Shape {
@@ -50,7 +51,10 @@ private:
     void Drive();
     void Check();
     void CheckRecorder(const std::string& recorder, Store& store, const std::vector<nlohmann::json>& records);
-    // A killed station's claim still open: a release must free it.
+    // A killed station's claim still open: one on a unit that carries its
+    // numbers is finished by another station, any other freed by a release.
+    void ResumeLeftClaim(const std::string& recorder, const RosterEntry& row, Store& store,
+                         const std::string& about);
     void ReleaseLeftClaim(const std::string& recorder, const RosterEntry& row, Store& store,
                           const std::string& about);
     void CheckCarried(Store& store);
