@@ -92,7 +92,7 @@ std::string StoreLocation::Describe() const {
 
 void StoreLocation::CheckSqliteFile() const {
     const std::string folder = FileAccess::FolderOf(m_target);
-    if (folder.size() > 1) OwnedEntry::MakeFolders(folder);
+    OwnedEntry::MakeFolders(folder);
     const FileDescriptor folderFd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.IsOpen()) throw OwnedEntry::SystemFault(folder);
     struct stat info {};
