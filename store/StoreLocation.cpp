@@ -21,6 +21,8 @@ namespace {
 constexpr std::string_view kSqlitePrefix = "sqlite:";
 constexpr std::string_view kUriPrefixes[] = {"postgresql://", "postgres://"};
 constexpr mode_t kFileMode = 0600;
+// What SQLite keeps beside the store: the write-ahead log and its index.
+constexpr std::string_view kCompanionSuffixes[] = {"-wal", "-shm"};
 
 bool HasControlCharacter(const std::string& text) {
     for (const char c : text) {
@@ -57,6 +59,29 @@ std::string WholePath(const std::string& path) {
         if (part != ".") whole /= part;
     }
     return whole.string();
+}
+
+// Opens name in the folder, neither following a link nor waiting on a FIFO,
+// and makes it private on the descriptor: a file restored readable by others
+// is read by nobody else from now on. Refuses a file of another user's or one
+// that others may write, which may have been changed. A missing file is left
+// missing unless flags create it.
+void MakePrivate(int folder, const std::string& name, const std::string& path, const std::string& what,
+                 int flags) {
+    const FileDescriptor file(
+        openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode));
+    if (!file.IsOpen()) {
+        if (errno == ENOENT && (flags & O_CREAT) == 0) return;
+        if (errno == ELOOP) throw OwnedEntry::Fault(path, what + " is a link, which is never followed");
+        if (errno == ENXIO) throw OwnedEntry::Fault(path, what + " is not a regular file");
+        throw OwnedEntry::SystemFault(path);
+    }
+    struct stat info {};
+    if (fstat(file.Get(), &info) != 0) throw OwnedEntry::SystemFault(path);
+    if (!S_ISREG(info.st_mode)) throw OwnedEntry::Fault(path, what + " is not a regular file");
+    OwnedEntry::Check(info, path, what);
+    if ((info.st_mode & 07777) != kFileMode && fchmod(file.Get(), kFileMode) != 0)
+        throw OwnedEntry::SystemFault(path);
 }
 
 }  // namespace
@@ -101,14 +126,11 @@ void StoreLocation::CheckSqliteFile() const {
     const size_t slash = m_target.rfind('/');
     const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
     // Created here, private, so that SQLite never makes it with the umask's mode.
-    const FileDescriptor file(openat(folderFd.Get(), name.c_str(),
-                                     O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode));
-    if (!file.IsOpen()) {
-        if (errno == ELOOP) throw OwnedEntry::Fault(m_target, "the store is a link, which is never followed");
-        if (errno == ENXIO) throw OwnedEntry::Fault(m_target, "the store is not a regular file");
-        throw OwnedEntry::SystemFault(m_target);
+    MakePrivate(folderFd.Get(), name, m_target, "the store", O_RDWR | O_CREAT);
+    // SQLite gives the files it makes beside the store the store's mode; those
+    // there already keep theirs unless made private here.
+    for (const std::string_view suffix : kCompanionSuffixes) {
+        MakePrivate(folderFd.Get(), name + std::string(suffix), m_target + std::string(suffix),
+                    "the store's log", O_RDONLY);
     }
-    if (fstat(file.Get(), &info) != 0) throw OwnedEntry::SystemFault(m_target);
-    if (!S_ISREG(info.st_mode)) throw OwnedEntry::Fault(m_target, "the store is not a regular file");
-    OwnedEntry::Check(info, m_target, "the store");
 }

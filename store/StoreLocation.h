@@ -23,8 +23,9 @@ public:
 
     // For SQLite: creates the missing folders (0700) and checks that the
     // folder is the user's own and writable by nobody else, and that the file,
-    // when there, is a regular file of the user's that nobody else can write.
-    // Throws std::runtime_error with the reason.
+    // when there, is a regular file of the user's that nobody else can write;
+    // so are the write-ahead log and its index (-wal, -shm) when there. Makes
+    // the three private (0600). Throws std::runtime_error with the reason.
     void CheckSqliteFile() const;
 
 private:

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "store/Store.h"
 #include "store/StoreLocation.h"
 #include "tests/support/CaseName.h"
 
@@ -154,6 +156,31 @@ TEST_F(StoreFileCheck, RefusesWhatOthersCouldChangeOrPlant) {
     ASSERT_EQ(Refusal(open), "");
     ASSERT_EQ(chmod(open.c_str(), 0666), 0);
     EXPECT_NE(Refusal(open).find("writable by others"), std::string::npos);
+
+    const std::string logged = m_root + "/logged.db";
+    ASSERT_EQ(symlink("/etc/passwd", (logged + "-wal").c_str()), 0);
+    EXPECT_NE(Refusal(logged).find(logged + "-wal: the store's log is a link"), std::string::npos);
+    ASSERT_EQ(unlink((logged + "-wal").c_str()), 0);
+    ASSERT_EQ(Refusal(logged), "");
+    ASSERT_EQ(close(::open((logged + "-shm").c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+    ASSERT_EQ(chmod((logged + "-shm").c_str(), 0666), 0);
+    EXPECT_NE(Refusal(logged).find(logged + "-shm: the store's log is writable by others"),
+              std::string::npos);
+}
+
+// A store restored readable by others, with the files SQLite keeps beside it:
+// all are private once a station opens the store.
+TEST_F(StoreFileCheck, TheStoreAndItsLogAreMadePrivate) {
+    const std::string path = m_root + "/station.db";
+    const Store first(StoreLocation::Parse("sqlite:" + path));
+    const std::string files[] = {path, path + "-wal", path + "-shm"};
+    for (const std::string& file : files) ASSERT_EQ(chmod(file.c_str(), 0644), 0) << file;
+    const Store restored(StoreLocation::Parse("sqlite:" + path));
+    for (const std::string& file : files) {
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 07777, 0600U) << file;
+    }
 }
 
 }  // namespace
