@@ -146,7 +146,8 @@ int ProvisionCli::Main(int argc, char** argv) {
         "--trace", o.trace,
         "support trace: one line per recorder call, appended to a private file (also $VELMORA_TRACE)");
     app.add_option("--store", o.store,
-                   "sqlite:PATH or postgresql://… (default sqlite:$XDG_STATE_HOME/velmora/station.db)");
+                   "sqlite:PATH, or a PostgreSQL server: postgresql://… or host=… dbname=… user=… "
+                   "(default sqlite:$XDG_STATE_HOME/velmora/station.db)");
     const CLI::Option* stationOption =
         app.add_option("--station", o.station,
                        "this station's name in claims and records (default: host name)");

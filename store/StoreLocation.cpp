@@ -1,25 +1,22 @@
 #include "store/StoreLocation.h"
 
 #include <fcntl.h>
-#include <libpq-fe.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 
 #include "fileio/FileAccess.h"
 #include "fileio/FileDescriptor.h"
 #include "fileio/OwnedEntry.h"
+#include "store/ConnectionText.h"
 
 namespace {
 
 constexpr std::string_view kSqlitePrefix = "sqlite:";
-constexpr std::string_view kUriPrefixes[] = {"postgresql://", "postgres://"};
 constexpr mode_t kFileMode = 0600;
 // What SQLite keeps beside the store: the write-ahead log and its index.
 constexpr std::string_view kCompanionSuffixes[] = {"-wal", "-shm"};
@@ -29,26 +26,6 @@ bool HasControlCharacter(const std::string& text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
     }
     return false;
-}
-
-// libpq reads the URI; a password in it (user:password@ or ?password=) is refused.
-void CheckUri(const std::string& uri) {
-    char* error = nullptr;
-    const std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> options(PQconninfoParse(uri.c_str(),
-                                                                                               &error),
-                                                                               &PQconninfoFree);
-    if (!options) {
-        const std::string reason = error ? error : "out of memory";
-        PQfreemem(error);
-        throw std::invalid_argument("--store: not a connection URI libpq takes: " + reason);
-    }
-    for (const PQconninfoOption* option = options.get(); option->keyword; ++option) {
-        if (std::strcmp(option->keyword, "password") == 0 && option->val && option->val[0]) {
-            throw std::invalid_argument(
-                "--store: the URI carries a password, which is never taken there; put it in ~/.pgpass "
-                "or the file PGPASSFILE names");
-        }
-    }
 }
 
 // Made whole, so that every message and record names the folder itself, never
@@ -93,26 +70,25 @@ std::string StoreLocation::DefaultSqlitePath() {
     return std::string(home ? home : "") + "/.local/state/velmora/station.db";
 }
 
+StoreLocation StoreLocation::Sqlite(const std::string& path) {
+    return StoreLocation(Kind::Sqlite, path, std::string(kSqlitePrefix) + path);
+}
+
 StoreLocation StoreLocation::Parse(const std::string& text) {
-    if (text.empty()) return StoreLocation(Kind::Sqlite, DefaultSqlitePath());
+    if (text.empty()) return Sqlite(DefaultSqlitePath());
     if (HasControlCharacter(text)) throw std::invalid_argument("--store: control characters are not taken");
     if (text.starts_with(kSqlitePrefix)) {
         const std::string path = text.substr(kSqlitePrefix.size());
         if (path.empty() || path.back() == '/')
             throw std::invalid_argument("--store: sqlite: must name a file");
-        return StoreLocation(Kind::Sqlite, WholePath(path));
+        return Sqlite(WholePath(path));
     }
-    for (const std::string_view prefix : kUriPrefixes) {
-        if (text.starts_with(prefix)) {
-            CheckUri(text);
-            return StoreLocation(Kind::Postgresql, text);
-        }
+    if (!ConnectionText::IsUri(text) && !ConnectionText::IsKeywordForm(text)) {
+        throw std::invalid_argument(
+            "--store takes sqlite:PATH, a URI postgresql://… or libpq's pairs host=… dbname=…");
     }
-    throw std::invalid_argument("--store takes sqlite:PATH or a URI postgresql://…");
-}
-
-std::string StoreLocation::Describe() const {
-    return m_kind == Kind::Sqlite ? std::string(kSqlitePrefix) + m_target : m_target;
+    const ConnectionText connection = ConnectionText::Parse(text);
+    return StoreLocation(Kind::Postgresql, connection.ForSoci(), connection.Given());
 }
 
 void StoreLocation::CheckSqliteFile() const {

@@ -22,6 +22,8 @@ public:
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
+    // The folder of the server's Unix socket, its host for libpq.
+    const std::string& SocketFolder() const { return m_folder; }
     // A libpq URI for database as role, over the socket.
     std::string Uri(const std::string& database, const std::string& role) const;
     // Runs SQL through psql as the cluster's superuser in database; psql's

@@ -18,7 +18,8 @@ using testsupport::PrintTo;
 struct ParseCase {
     const char* name;
     const char* text;
-    // The kind and target it gives; an empty target: refused, with words part of the reason.
+    // The kind and what it is then: the SQLite file's path, or the connection
+    // text as written; empty: refused, with words part of the reason.
     StoreLocation::Kind kind;
     const char* target;
     const char* refusal;
@@ -36,13 +37,25 @@ const ParseCase kParseCases[] = {
      "postgresql://db.example/velmora?user=station1", ""},
     {"ShortPostgresScheme", "postgres:///velmora?host=/run/postgresql", StoreLocation::Kind::Postgresql,
      "postgres:///velmora?host=/run/postgresql", ""},
+    {"UriWithoutQuery", "postgresql://station1@db.example/velmora", StoreLocation::Kind::Postgresql,
+     "postgresql://station1@db.example/velmora", ""},
+    {"UriWithPortWithoutQuery", "postgres://station1@db.example:5432/velmora",
+     StoreLocation::Kind::Postgresql, "postgres://station1@db.example:5432/velmora", ""},
+    {"KeywordPairs", "host=/run/postgresql dbname=velmora user=station", StoreLocation::Kind::Postgresql,
+     "host=/run/postgresql dbname=velmora user=station", ""},
     {"PasswordInTheUserPart", "postgresql://station1:secret@db.example/velmora",
-     StoreLocation::Kind::Postgresql, "", "the URI carries a password"},
+     StoreLocation::Kind::Postgresql, "", "carries a password"},
     {"PasswordAsAParameter", "postgresql://db.example/velmora?password=secret",
-     StoreLocation::Kind::Postgresql, "", "the URI carries a password"},
+     StoreLocation::Kind::Postgresql, "", "carries a password"},
     {"UriLibpqCannotRead", "postgresql://db.example/velmora?nosuchoption=1", StoreLocation::Kind::Postgresql,
-     "", "not a connection URI libpq takes"},
+     "", "libpq does not take the connection text: invalid URI query parameter"},
+    {"KeywordPairsLibpqCannotRead", "host=db.example nosuchoption=1", StoreLocation::Kind::Postgresql, "",
+     "libpq does not take the connection text: invalid connection option"},
+    // SOCI ends a value at a space unless it stands between double quotes.
+    {"ValueWithADoubleQuoteAndASpace", "host=db.example application_name='say \"hi\"'",
+     StoreLocation::Kind::Postgresql, "", "both a double quote and a space"},
     {"UnknownScheme", "mysql://db.example/velmora", StoreLocation::Kind::Sqlite, "", "--store takes"},
+    {"PathWithoutScheme", "station.db", StoreLocation::Kind::Sqlite, "", "--store takes"},
     {"SqliteWithoutPath", "sqlite:", StoreLocation::Kind::Sqlite, "", "must name a file"},
     {"SqliteFolder", "sqlite:/tmp/", StoreLocation::Kind::Sqlite, "", "must name a file"},
     {"ControlCharacter", "sqlite:/tmp/a\033[2Jb", StoreLocation::Kind::Sqlite, "", "control characters"},
@@ -65,9 +78,12 @@ TEST_P(StoreLocationParse, TakesWhatItShouldAndRefusesTheRest) {
     }
     const StoreLocation location = StoreLocation::Parse(c.text);
     EXPECT_EQ(location.GetKind(), c.kind);
-    EXPECT_EQ(location.Target(), c.target);
-    EXPECT_EQ(location.Describe(),
-              c.kind == StoreLocation::Kind::Sqlite ? "sqlite:" + std::string(c.target) : c.target);
+    if (c.kind == StoreLocation::Kind::Sqlite) {
+        EXPECT_EQ(location.Target(), c.target);
+        EXPECT_EQ(location.Describe(), "sqlite:" + std::string(c.target));
+    } else {
+        EXPECT_EQ(location.Describe(), c.target);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StoreLocationParse, ::testing::ValuesIn(kParseCases),

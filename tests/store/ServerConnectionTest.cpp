@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <soci/postgresql/soci-postgresql.h>
+#include <soci/soci.h>
+
+#include <string>
+
+#include "store/StoreLocation.h"
+#include "tests/store/PostgresCluster.h"
+#include "tests/support/CaseName.h"
+
+namespace {
+
+using testsupport::PrintTo;
+
+// A database whose name libpq's syntax must quote: a space, a quote, a backslash.
+constexpr char kOddDatabase[] = "odd db's \\x";
+// The name written for a URI, and for keyword=value pairs.
+constexpr char kOddDatabaseInUri[] = "odd%20db's%20%5Cx";
+constexpr char kOddDatabaseQuoted[] = "'odd db\\'s \\\\x'";
+// The same in the unquoted form, a double quote in it.
+constexpr char kQuoteDatabase[] = "say\"hi\"";
+constexpr char kQuoteDatabaseUnquoted[] = "say\\\"hi\\\"";
+
+// Percent-encoded, as a URI's host may name the socket's folder.
+std::string UriEncoded(const std::string& text) {
+    std::string encoded;
+    for (const char c : text) {
+        if (c == '/') {
+            encoded += "%2F";
+        } else {
+            encoded += c;
+        }
+    }
+    return encoded;
+}
+
+struct ConnectionCase {
+    const char* name;
+    // The text: {host} is the socket's folder ({uri-host} percent-encoded),
+    // {role} the role, {db} the database (for the odd names: as the text writes them).
+    const char* text;
+    const char* database;  // the database it reaches
+};
+
+const ConnectionCase kConnections[] = {
+    {"UriWithoutQuery", "postgresql://{role}@{uri-host}/{db}", ""},
+    {"UriWithPortWithoutQuery", "postgres://{role}@{uri-host}:5432/{db}", ""},
+    {"UriWithQuery", "postgresql:///{db}?host={host}&user={role}", ""},
+    {"KeywordPairs", "host={host} dbname={db} user={role}", ""},
+    {"KeywordPairsQuotedAndSpaced", "host = '{host}'   dbname='{db}' user={role}", ""},
+    {"OddNameInAUri", "postgresql://{role}@{uri-host}/{odd-uri}", kOddDatabase},
+    {"OddNameQuoted", "host={host} dbname={odd-quoted} user={role}", kOddDatabase},
+    {"DoubleQuoteInAName", "host={host} dbname={quote-unquoted} user={role}", kQuoteDatabase},
+};
+
+std::string Replaced(std::string text, const std::string& name, const std::string& value) {
+    for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+        text.replace(at, name.size(), value);
+    return text;
+}
+
+class ServerConnection : public ::testing::TestWithParam<ConnectionCase> {
+protected:
+    void SetUp() override {
+        m_cluster = PostgresCluster::Shared();
+        if (!m_cluster) GTEST_SKIP() << "PostgreSQL cannot be started here: " << PostgresCluster::Failure();
+        m_database = m_cluster->CreateDatabase();
+        ASSERT_FALSE(m_database.empty()) << "no database could be created in the cluster";
+        for (const char* odd : {kOddDatabase, kQuoteDatabase}) {
+            std::string quoted = Replaced(odd, "\"", "\"\"");
+            m_cluster->Superuser("postgres", "CREATE DATABASE \"" + quoted + "\"");
+        }
+    }
+
+    std::string Text(const std::string& pattern) const {
+        std::string text = Replaced(pattern, "{uri-host}", UriEncoded(m_cluster->SocketFolder()));
+        text = Replaced(text, "{host}", m_cluster->SocketFolder());
+        text = Replaced(text, "{role}", m_database);
+        text = Replaced(text, "{odd-uri}", kOddDatabaseInUri);
+        text = Replaced(text, "{odd-quoted}", kOddDatabaseQuoted);
+        text = Replaced(text, "{quote-unquoted}", kQuoteDatabaseUnquoted);
+        return Replaced(text, "{db}", m_database);
+    }
+
+    PostgresCluster* m_cluster = nullptr;
+    std::string m_database;
+};
+
+// What SOCI is handed reaches libpq as the user wrote it, whatever the form.
+TEST_P(ServerConnection, ReachesTheDatabaseTheTextNames) {
+    const ConnectionCase& c = GetParam();
+    const StoreLocation location = StoreLocation::Parse(Text(c.text));
+    soci::session session(*soci::factory_postgresql(), location.Target());
+    std::string database;
+    std::string role;
+    session << "SELECT current_database(), current_user", soci::into(database), soci::into(role);
+    EXPECT_EQ(database, *c.database ? c.database : m_database);
+    EXPECT_EQ(role, m_database);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ServerConnection, ::testing::ValuesIn(kConnections),
+                         ::testing::PrintToStringParamName());
+
+}  // namespace
