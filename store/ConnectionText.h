@@ -15,10 +15,13 @@ public:
     static bool IsUri(std::string_view text);
     // True for text written as keyword=value pairs: no URI, and an "=" in it.
     static bool IsKeywordForm(std::string_view text);
-    // Throws std::invalid_argument with the reason for text libpq does not take.
+    // Throws std::invalid_argument with the reason for text libpq does not
+    // take, and for text that carries a secret in any of libpq's spellings
+    // (user:password@, password, sslpassword; repeated, empty or not), whose
+    // reason never repeats the text.
     static ConnectionText Parse(const std::string& text);
 
-    // The text as the user wrote it.
+    // The text as the user wrote it, which holds no secret.
     const std::string& Given() const { return m_given; }
     // The keyword=value pairs to hand to SOCI.
     const std::string& ForSoci() const { return m_forSoci; }

@@ -85,8 +85,9 @@ const SetupCase kSetupCases[] = {
      {{"uri", std::string("postgresql://station:") + kSecret + "@db.example/velmora"}},
      false,
      {QStringLiteral(
-         "\u2718 Store: the store cannot be used: the connection text carries a password, which is never "
-         "taken there; put it in ~/.pgpass or the file PGPASSFILE names")}},
+         "\u2718 Store: the store cannot be used: the connection text carries a password (user:password@, "
+         "password= or sslpassword=), which is never taken there; put the server's password in ~/.pgpass "
+         "or the file PGPASSFILE names")}},
     {"ServerUriWithAPasswordParameter",
      {{"uri", std::string("postgresql://db.example/velmora?user=station&password=") + kSecret}},
      false,

@@ -43,10 +43,11 @@ const ParseCase kParseCases[] = {
      StoreLocation::Kind::Postgresql, "postgres://station1@db.example:5432/velmora", ""},
     {"KeywordPairs", "host=/run/postgresql dbname=velmora user=station", StoreLocation::Kind::Postgresql,
      "host=/run/postgresql dbname=velmora user=station", ""},
-    {"PasswordInTheUserPart", "postgresql://station1:secret@db.example/velmora",
-     StoreLocation::Kind::Postgresql, "", "carries a password"},
-    {"PasswordAsAParameter", "postgresql://db.example/velmora?password=secret",
-     StoreLocation::Kind::Postgresql, "", "carries a password"},
+    // Text that only speaks of passwords carries none.
+    {"ParameterValueSayingPassword", "postgresql://db.example/velmora?application_name=password",
+     StoreLocation::Kind::Postgresql, "postgresql://db.example/velmora?application_name=password", ""},
+    {"QuotedValueSayingPassword", "host=db.example application_name='password=x'",
+     StoreLocation::Kind::Postgresql, "host=db.example application_name='password=x'", ""},
     {"UriLibpqCannotRead", "postgresql://db.example/velmora?nosuchoption=1", StoreLocation::Kind::Postgresql,
      "", "libpq does not take the connection text: invalid URI query parameter"},
     {"KeywordPairsLibpqCannotRead", "host=db.example nosuchoption=1", StoreLocation::Kind::Postgresql, "",
@@ -71,8 +72,6 @@ TEST_P(StoreLocationParse, TakesWhatItShouldAndRefusesTheRest) {
             ADD_FAILURE() << "taken";
         } catch (const std::invalid_argument& error) {
             EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
-            EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos)
-                << "never says the password";
         }
         return;
     }
@@ -87,6 +86,48 @@ TEST_P(StoreLocationParse, TakesWhatItShouldAndRefusesTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StoreLocationParse, ::testing::ValuesIn(kParseCases),
+                         ::testing::PrintToStringParamName());
+
+struct SecretCase {
+    const char* name;
+    const char* text;  // carrying the secret "s3cr3t", or an empty one
+};
+
+// Every spelling libpq takes a secret in, repeated, empty or not; libpq itself
+// keeps only the last of repeated keywords, and a URI's empty password
+// parameter hides the password of its user part.
+const SecretCase kSecrets[] = {
+    {"UserPart", "postgresql://station1:s3cr3t@db.example/velmora"},
+    {"UserPartWithAnEmptyParameterAfter", "postgresql://station1:s3cr3t@db.example/velmora?password="},
+    {"EmptyInTheUserPart", "postgresql://station1:@db.example/velmora"},
+    {"Parameter", "postgres://db.example/velmora?password=s3cr3t"},
+    {"ParameterRepeatedEmpty", "postgresql://db.example/velmora?password=s3cr3t&password="},
+    {"ParameterEmpty", "postgresql://db.example/velmora?password="},
+    {"ParameterNamePercentEncoded", "postgresql://db.example/velmora?pass%77ord=s3cr3t"},
+    {"SslParameter", "postgresql://db.example/velmora?sslpassword=s3cr3t"},
+    {"InAUriLibpqCannotRead", "postgresql://[::1/velmora?password=s3cr3t"},
+    {"Keyword", "host=db.example password=s3cr3t"},
+    {"KeywordRepeatedEmpty", "host=db.example password=s3cr3t password=''"},
+    {"KeywordSpacedAndQuoted", "host=db.example password = 's3cr3t' dbname=velmora"},
+    {"KeywordEmpty", "host=db.example password="},
+    {"SslKeyword", "host=db.example sslpassword=s3cr3t"},
+    {"KeywordPairsLibpqCannotRead", "host=db.example password=my s3cr3t"},
+};
+
+class StoreLocationSecret : public ::testing::TestWithParam<SecretCase> {};
+
+TEST_P(StoreLocationSecret, IsRefusedWithoutBeingRepeated) {
+    try {
+        StoreLocation::Parse(GetParam().text);
+        ADD_FAILURE() << "taken";
+    } catch (const std::invalid_argument& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("carries a password"), std::string::npos) << message;
+        EXPECT_EQ(message.find("s3cr3t"), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, StoreLocationSecret, ::testing::ValuesIn(kSecrets),
                          ::testing::PrintToStringParamName());
 
 TEST(StoreLocationDefault, IsInTheStateFolder) {
