@@ -14,6 +14,7 @@
 #include "store/RecordJson.h"
 #include "store/StoreSchema.h"
 #include "store/StoreTransaction.h"
+#include "store/StoreUnreachable.h"
 #include "store/UtcStamp.h"
 
 namespace {
@@ -60,19 +61,6 @@ void UseWriteAheadLog(soci::session& session) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-}
-
-std::unique_ptr<soci::session> Connect(const StoreLocation& location) {
-    if (location.GetKind() == StoreLocation::Kind::Sqlite) {
-        location.CheckSqliteFile();
-        auto session =
-            std::make_unique<soci::session>(*soci::factory_sqlite3(), SqliteConnection(location.Target()));
-        UseWriteAheadLog(*session);
-        // Every commit waits for the disk unless a statement says otherwise.
-        *session << "PRAGMA synchronous = FULL";
-        return session;
-    }
-    return std::make_unique<soci::session>(*soci::factory_postgresql(), location.Target());
 }
 
 using Columns = std::vector<std::pair<std::string, std::string>>;
@@ -178,7 +166,7 @@ private:
 }  // namespace
 
 Store::Store(const StoreLocation& location)
-    : m_location(location), m_session(Connect(location)), m_holder(ClaimIds::NewHolder()) {
+    : m_location(location), m_session(Connect()), m_holder(ClaimIds::NewHolder()) {
     if (IsSqlite()) Init();
     HoldClaims();
 }
@@ -194,6 +182,35 @@ Store::~Store() {
     }
 }
 
+std::unique_ptr<soci::session> Store::Connect() const {
+    if (IsSqlite()) {
+        m_location.CheckSqliteFile();
+        auto session =
+            std::make_unique<soci::session>(*soci::factory_sqlite3(), SqliteConnection(m_location.Target()));
+        UseWriteAheadLog(*session);
+        // Every commit waits for the disk unless a statement says otherwise.
+        *session << "PRAGMA synchronous = FULL";
+        return session;
+    }
+    try {
+        return std::make_unique<soci::session>(*soci::factory_postgresql(), m_location.Target());
+    } catch (const soci::soci_error& error) {
+        throw StoreUnreachable(error.what());
+    }
+}
+
+// The old connection goes only once a new one is made, so that a store whose
+// server is still away keeps one to fail on rather than none. The server let
+// the old connection's holder lock go with it: the new one takes it again.
+void Store::Reconnect() {
+    m_session = Connect();
+    if (!IsSqlite()) HoldClaims();
+}
+
+// libpq may still call a connection good right after a statement found the
+// server gone; SOCI's check sends an empty statement to see.
+bool Store::ConnectionLost() const { return !IsSqlite() && !m_session->is_connected(); }
+
 int Store::Version() {
     int version = 0;
     soci::indicator present = soci::i_null;
@@ -205,6 +222,7 @@ int Store::ExistingVersion() {
     try {
         return Version();
     } catch (const soci::soci_error&) {
+        if (ConnectionLost()) throw;
         return 0;
     }
 }
@@ -237,7 +255,14 @@ int Store::Init() {
 }
 
 void Store::Check() {
-    const int version = ExistingVersion();
+    int version = 0;
+    try {
+        version = ExistingVersion();
+    } catch (const soci::soci_error&) {
+        // The connection is lost: one made anew answers if the server is back.
+        Reconnect();
+        version = ExistingVersion();
+    }
     if (version == StoreSchema::kVersion) return;
     throw std::runtime_error(m_location.Describe() + ": the store " +
                              (version == 0 ? "has no tables" : "is of version " + std::to_string(version)) +

@@ -2,9 +2,12 @@
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 
+#include <memory>
 #include <string>
 
+#include "store/Store.h"
 #include "store/StoreLocation.h"
+#include "store/StoreUnreachable.h"
 #include "tests/store/PostgresCluster.h"
 #include "tests/support/CaseName.h"
 
@@ -100,5 +103,66 @@ TEST_P(ServerConnection, ReachesTheDatabaseTheTextNames) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ServerConnection, ::testing::ValuesIn(kConnections),
                          ::testing::PrintToStringParamName());
+
+// A store on a fresh database of a cluster, made ready by its owner.
+class ServerOutage : public ::testing::Test {
+protected:
+    // Sets up a store in the cluster; false, with the test failed, when it cannot.
+    bool MakeStore(PostgresCluster& cluster) {
+        m_cluster = &cluster;
+        m_database = cluster.CreateDatabase();
+        EXPECT_FALSE(m_database.empty()) << "no database could be created in the cluster";
+        if (m_database.empty()) return false;
+        Store(Location()).Init();
+        return true;
+    }
+
+    StoreLocation Location() const { return StoreLocation::Parse(m_cluster->Uri(m_database, m_database)); }
+
+    // Ends every connection to the database but psql's own, as an administrator may.
+    void TerminateConnections() const {
+        ASSERT_EQ(m_cluster->Superuser(
+                      m_database, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                      m_database + "' AND pid <> pg_backend_pid()"),
+                  "");
+    }
+
+    PostgresCluster* m_cluster = nullptr;
+    std::string m_database;
+};
+
+TEST_F(ServerOutage, ACheckConnectsAgainAfterTheServerDroppedTheConnection) {
+    PostgresCluster* cluster = PostgresCluster::Shared();
+    if (!cluster) GTEST_SKIP() << "PostgreSQL cannot be started here: " << PostgresCluster::Failure();
+    ASSERT_TRUE(MakeStore(*cluster));
+    Store store(Location());
+    store.Check();
+    TerminateConnections();
+    EXPECT_NO_THROW(store.Check());
+    EXPECT_NO_THROW(store.ImportRoster({}));
+}
+
+// While the server is down the fault says so, not that the store lacks its
+// tables; once it is back the same store goes on.
+TEST_F(ServerOutage, AServerThatIsDownIsAConnectionFaultUntilItIsBack) {
+    std::string failure;
+    const std::unique_ptr<PostgresCluster> cluster = PostgresCluster::Start(false, failure);
+    if (!cluster) GTEST_SKIP() << "PostgreSQL cannot be started here: " << failure;
+    ASSERT_TRUE(MakeStore(*cluster));
+    Store store(Location());
+    ASSERT_TRUE(cluster->StopServer());
+    try {
+        store.Check();
+        ADD_FAILURE() << "a store whose server is down passed its check";
+    } catch (const StoreUnreachable& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("the database server cannot be reached: "))
+            << error.what();
+        EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos) << error.what();
+    }
+    EXPECT_THROW(Store{Location()}, StoreUnreachable);
+    ASSERT_TRUE(cluster->StartServer());
+    EXPECT_NO_THROW(store.Check());
+    EXPECT_NO_THROW(store.ImportRoster({}));
+}
 
 }  // namespace
