@@ -63,6 +63,45 @@ void UseWriteAheadLog(soci::session& session) {
     }
 }
 
+// Held by a PostgreSQL store's Init to its transaction's end: the same number
+// in every program of this store ("VELMORA" in ASCII).
+constexpr long long kInitLock = 0x56454c4d4f5241;
+
+// The store's version; throws when it has no version table.
+int StoredVersion(soci::session& session) {
+    int version = 0;
+    soci::indicator present = soci::i_null;
+    session << "SELECT MAX(version) FROM store_schema", soci::into(version, present);
+    return present == soci::i_ok ? version : 0;
+}
+
+// 0 for a store without tables yet, which Init makes.
+int VersionOrNone(soci::session& session) {
+    try {
+        return StoredVersion(session);
+    } catch (const soci::soci_error&) {
+        return 0;
+    }
+}
+
+std::unique_ptr<soci::session> OpenSqlite(const StoreLocation& location) {
+    location.CheckSqliteFile();
+    auto session =
+        std::make_unique<soci::session>(*soci::factory_sqlite3(), SqliteConnection(location.Target()));
+    UseWriteAheadLog(*session);
+    // Every commit waits for the disk unless a statement says otherwise.
+    *session << "PRAGMA synchronous = FULL";
+    return session;
+}
+
+std::unique_ptr<soci::session> OpenPostgresql(const StoreLocation& location) {
+    try {
+        return std::make_unique<soci::session>(*soci::factory_postgresql(), location.Target());
+    } catch (const soci::soci_error& error) {
+        throw StoreUnreachable(error.what());
+    }
+}
+
 using Columns = std::vector<std::pair<std::string, std::string>>;
 
 // The other columns as one JSON object, column name to text, in the file's order.
@@ -183,20 +222,10 @@ Store::~Store() {
 }
 
 std::unique_ptr<soci::session> Store::Connect() const {
-    if (IsSqlite()) {
-        m_location.CheckSqliteFile();
-        auto session =
-            std::make_unique<soci::session>(*soci::factory_sqlite3(), SqliteConnection(m_location.Target()));
-        UseWriteAheadLog(*session);
-        // Every commit waits for the disk unless a statement says otherwise.
-        *session << "PRAGMA synchronous = FULL";
-        return session;
-    }
-    try {
-        return std::make_unique<soci::session>(*soci::factory_postgresql(), m_location.Target());
-    } catch (const soci::soci_error& error) {
-        throw StoreUnreachable(error.what());
-    }
+    std::unique_ptr<soci::session> session = IsSqlite() ? OpenSqlite(m_location) : OpenPostgresql(m_location);
+    // A store of a newer program is refused before anything can write to it.
+    RefuseNewer(VersionOrNone(*session));
+    return session;
 }
 
 // The old connection goes only once a new one is made, so that a store whose
@@ -211,12 +240,7 @@ void Store::Reconnect() {
 // server gone; SOCI's check sends an empty statement to see.
 bool Store::ConnectionLost() const { return !IsSqlite() && !m_session->is_connected(); }
 
-int Store::Version() {
-    int version = 0;
-    soci::indicator present = soci::i_null;
-    *m_session << "SELECT MAX(version) FROM store_schema", soci::into(version, present);
-    return present == soci::i_ok ? version : 0;
-}
+int Store::Version() { return StoredVersion(*m_session); }
 
 int Store::ExistingVersion() {
     try {
@@ -239,6 +263,13 @@ int Store::Init() {
     RefuseNewer(ready);
     if (ready == StoreSchema::kVersion) return ready;
     StoreTransaction transaction(*m_session, IsSqlite());
+    // Two inits at once take turns, and the second finds the first one's
+    // tables (SQLite's BEGIN IMMEDIATE does the same); its "already exists"
+    // notice is not shown.
+    if (!IsSqlite()) {
+        *m_session << "SELECT pg_advisory_xact_lock(" + std::to_string(kInitLock) + ")";
+        *m_session << "SET LOCAL client_min_messages = warning";
+    }
     *m_session << "CREATE TABLE IF NOT EXISTS store_schema (version INTEGER NOT NULL)";
     const int found = Version();
     RefuseNewer(found);

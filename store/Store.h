@@ -56,7 +56,8 @@ public:
 
     // Connects. An SQLite store is checked (see StoreLocation) and its tables
     // created or upgraded on first use; a PostgreSQL store must have them (Init).
-    // StoreUnreachable when the server cannot be reached.
+    // StoreUnreachable when the server cannot be reached; a store of a newer
+    // program is refused, on every connection, before anything is written.
     explicit Store(const StoreLocation& location);
     ~Store();
     Store(const Store&) = delete;
@@ -65,15 +66,16 @@ public:
     const StoreLocation& Location() const { return m_location; }
 
     // Creates the tables, or upgrades them to this program's version; answers
-    // the version found. Refuses a store of a newer program.
+    // the version found. Refuses a store of a newer program. Stations doing so
+    // at once take turns.
     int Init();
     // Throws unless the store answers and has this program's tables; one
     // query, cheap enough before each recorder. A connection the server
     // dropped (a restart, a network fault) is made again first: the fault is
     // StoreUnreachable only while the server still cannot be reached.
     void Check();
-    // Drops the connection and connects again; StoreUnreachable when the
-    // server cannot be reached.
+    // Drops the connection and connects again (as the constructor does);
+    // StoreUnreachable when the server cannot be reached.
     void Reconnect();
     // PostgreSQL: lets the role (a plain name: lower-case letters, digits,
     // underscores) do what a station does, and nothing more. Throws

@@ -2,14 +2,23 @@
 #include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "store/Store.h"
 #include "store/StoreLocation.h"
+#include "store/StoreSchema.h"
 #include "store/StoreUnreachable.h"
 #include "tests/store/PostgresCluster.h"
 #include "tests/support/CaseName.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -103,6 +112,48 @@ TEST_P(ServerConnection, ReachesTheDatabaseTheTextNames) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, ServerConnection, ::testing::ValuesIn(kConnections),
                          ::testing::PrintToStringParamName());
+
+// Stations making one fresh store ready at once, each connected before any
+// starts: one makes the tables, the others find them made, and all end well.
+TEST(StoreInit, StationsMakingOneStoreReadyAtOnceAllEndWell) {
+    constexpr int kStations = 6;
+    PostgresCluster* cluster = PostgresCluster::Shared();
+    if (!cluster) GTEST_SKIP() << "PostgreSQL cannot be started here: " << PostgresCluster::Failure();
+    const std::string database = cluster->CreateDatabase();
+    ASSERT_FALSE(database.empty()) << "no database could be created in the cluster";
+    const StoreLocation location = StoreLocation::Parse(cluster->Uri(database, database));
+    const TempFolder gate("velmora-gate");
+    ASSERT_TRUE(gate.Made());
+    const auto mark = [&](const std::string& name) { std::ofstream(gate.Path() / name).put('\n'); };
+    const auto marked = [&](const std::string& name) { return std::filesystem::exists(gate.Path() / name); };
+    std::vector<pid_t> stations;
+    for (int station = 0; station < kStations; ++station) {
+        stations.push_back(ChildProcess::Spawn([&] {
+            Store store(location);
+            mark("ready-" + std::to_string(station));
+            while (!marked("open")) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            try {
+                store.Init();
+                return true;
+            } catch (const std::exception& error) {
+                std::cerr << "station " << station << ": " << error.what() << '\n';
+                return false;
+            }
+        }));
+    }
+    const auto allReady = [&] {
+        for (int station = 0; station < kStations; ++station) {
+            if (!marked("ready-" + std::to_string(station))) return false;
+        }
+        return true;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!allReady() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    mark("open");
+    for (const pid_t station : stations) EXPECT_TRUE(ChildProcess::Succeeded(station));
+    EXPECT_EQ(Store(location).Init(), StoreSchema::kVersion);
+}
 
 // A store on a fresh database of a cluster, made ready by its owner.
 class ServerOutage : public ::testing::Test {
