@@ -16,6 +16,7 @@
 #include "provision/RecordHeader.h"
 #include "provision/SlowCallNotice.h"
 #include "provision/UnitStates.h"
+#include "session/PcClock.h"
 #include "store/RecordJson.h"
 #include "store/StoreUnreachable.h"
 
@@ -319,7 +320,7 @@ ExitStatus ApplyRun::LoginWithNewPassword() {
 ExitStatus ApplyRun::Inspect() {
     if (!Step("read", "", [&] { return m_session.Read(m_before); })) return m_status;
     const Profile& profile = *m_request.profile;
-    if (profile.HasTimeZone()) m_zoneHours = profile.ZoneHours(time(nullptr));
+    if (profile.HasTimeZone()) m_zoneHours = profile.ZoneHours(PcClock::Now());
     m_record["clock_reference"] = m_zoneHours ? ClockReferenceName() : "PC local time";
     const auto difference = Clock::Difference(m_before.clock, ClockReference(m_before.clockReadAt));
     m_record["device_number"] = m_before.deviceNumber;
