@@ -11,7 +11,8 @@
 // that names the path.
 class OwnedEntry {
 public:
-    // Creates every missing folder of folder with mode 0700, as mkdir -p would.
+    // Creates every missing folder of folder with mode 0700, as mkdir -p would
+    // ("/" and "." are there already, so nothing is made for them).
     static void MakeFolders(const std::string& folder);
     // Refuses what path names (called what in the message) when another user
     // owns it or others may write it; info is fstat's of the opened descriptor.

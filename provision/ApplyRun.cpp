@@ -16,7 +16,9 @@
 #include "provision/RecordHeader.h"
 #include "provision/SlowCallNotice.h"
 #include "provision/UnitStates.h"
+#include "session/PcClock.h"
 #include "store/RecordJson.h"
+#include "store/StoreUnreachable.h"
 
 namespace {
 
@@ -40,6 +42,9 @@ bool IsTimezone(size_t index) { return index == param::kTimezoneIndex; }
 constexpr auto kAbandonedRecordPatience = std::chrono::seconds(1);
 
 constexpr char kTakeRowStep[] = "take a roster row";
+
+// For a recorder left alone while the database server could not be reached.
+constexpr char kServerAdvice[] = "Not changed: plug it in again once the database server answers.";
 
 }  // namespace
 
@@ -239,7 +244,9 @@ std::string ApplyRun::HeldNumbers() const {
 }
 
 // Before any call to the recorder: a store that cannot take the claim and the
-// record would otherwise be found out only after the recorder was changed.
+// record would otherwise be found out only after the recorder was changed. A
+// connection the server dropped is made again here, so that a station goes on
+// by itself once the server is back.
 ExitStatus ApplyRun::CheckStore() {
     if (!m_request.store || m_request.dryRun) return ExitStatus::Done;
     const std::string step = "check the store";
@@ -248,6 +255,10 @@ ExitStatus ApplyRun::CheckStore() {
             m_request.store->Check();
             return true;
         });
+    } catch (const StoreUnreachable& error) {
+        m_observer.Line(error.what(), RunObserver::Tone::Bad);
+        m_serverUnreachable = true;
+        return Refuse("the database server cannot be reached; the recorder was not touched");
     } catch (const std::exception& error) {
         return Refuse(std::string("the store cannot be used: ") + error.what() + "; nothing was written");
     }
@@ -309,7 +320,7 @@ ExitStatus ApplyRun::LoginWithNewPassword() {
 ExitStatus ApplyRun::Inspect() {
     if (!Step("read", "", [&] { return m_session.Read(m_before); })) return m_status;
     const Profile& profile = *m_request.profile;
-    if (profile.HasTimeZone()) m_zoneHours = profile.ZoneHours(time(nullptr));
+    if (profile.HasTimeZone()) m_zoneHours = profile.ZoneHours(PcClock::Now());
     m_record["clock_reference"] = m_zoneHours ? ClockReferenceName() : "PC local time";
     const auto difference = Clock::Difference(m_before.clock, ClockReference(m_before.clockReadAt));
     m_record["device_number"] = m_before.deviceNumber;
@@ -643,6 +654,7 @@ void ApplyRun::TellVerdict() {
         verdict.reason = m_reason;
         if (m_reachedRecorder)
             verdict.advice = UnitStates::Advice(m_state, m_status == ExitStatus::LoginRefused);
+        if (m_serverUnreachable) verdict.advice = kServerAdvice;
     }
     m_observer.UnitVerdict(verdict);
 }

@@ -183,6 +183,8 @@ private:
     bool m_synced = false;
     // Set once a recorder was there: from then on the run leaves a record.
     bool m_reachedRecorder = false;
+    // The recorder was left alone because the database server could not be reached.
+    bool m_serverUnreachable = false;
     bool m_alreadyDone = false;
     // The recorder let us in with the new password: it needs no change.
     bool m_hasNewPassword = false;

@@ -98,7 +98,7 @@ std::string AuditLog::FileName() const {
 
 int AuditLog::OpenFolder(bool create) const {
     const std::string folder = FileAccess::FolderOf(m_path);
-    if (create && folder.size() > 1) OwnedEntry::MakeFolders(folder);
+    if (create) OwnedEntry::MakeFolders(folder);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && !create && errno == ENOENT) return -1;
     if (fd < 0) throw OwnedEntry::SystemFault(folder);

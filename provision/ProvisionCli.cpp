@@ -46,6 +46,7 @@
 #include "provision/VerifyCommand.h"
 #include "provision/ZoneChanges.h"
 #include "session/CallTrace.h"
+#include "session/PcClock.h"
 #include "session/RecorderLock.h"
 #include "session/Session.h"
 #include "store/RecordJson.h"
@@ -146,7 +147,8 @@ int ProvisionCli::Main(int argc, char** argv) {
         "--trace", o.trace,
         "support trace: one line per recorder call, appended to a private file (also $VELMORA_TRACE)");
     app.add_option("--store", o.store,
-                   "sqlite:PATH or postgresql://… (default sqlite:$XDG_STATE_HOME/velmora/station.db)");
+                   "sqlite:PATH, or a PostgreSQL server: postgresql://… or host=… dbname=… user=… "
+                   "(default sqlite:$XDG_STATE_HOME/velmora/station.db)");
     const CLI::Option* stationOption =
         app.add_option("--station", o.station,
                        "this station's name in claims and records (default: host name)");
@@ -242,7 +244,7 @@ int ProvisionCli::RunCommand(const CLI::App& app) {
 void ProvisionCli::LoadInputs(ApplyRequest& request) {
     LoadTexts();
     if (!m_options.profile.empty() && !m_profile) {
-        m_profile = std::make_unique<Profile>(Profile::Load(m_options.profile, m_texts, time(nullptr)));
+        m_profile = std::make_unique<Profile>(Profile::Load(m_options.profile, m_texts, PcClock::Now()));
     }
     if (!m_options.roster.empty()) m_roster = std::make_unique<Roster>(Roster::Load(m_options.roster));
     if (!m_options.newPasswordFile.empty()) {
@@ -412,7 +414,7 @@ ExitStatus ProvisionCli::Export() {
 
 ExitStatus ProvisionCli::Check() {
     LoadTexts();
-    return CheckCommand(m_out, m_err, m_texts).Run(m_options.profile, m_options.roster, time(nullptr));
+    return CheckCommand(m_out, m_err, m_texts).Run(m_options.profile, m_options.roster, PcClock::Now());
 }
 
 ExitStatus ProvisionCli::Verify() {
@@ -420,7 +422,7 @@ ExitStatus ProvisionCli::Verify() {
     Snapshot snapshot;
     const ExitStatus status = ReadRecorder(session, snapshot);
     if (status != ExitStatus::Done) return status;
-    return VerifyCommand(m_out, m_texts).Compare(snapshot, *m_profile, m_roster.get(), time(nullptr));
+    return VerifyCommand(m_out, m_texts).Compare(snapshot, *m_profile, m_roster.get(), PcClock::Now());
 }
 
 void ProvisionCli::OpenStore(ApplyRequest& request, const AuditLog& audit, Console& console) {
@@ -435,7 +437,7 @@ void ProvisionCli::OpenStore(ApplyRequest& request, const AuditLog& audit, Conso
                      RunObserver::Tone::Warning);
         request.journal = false;
     }
-    if (const auto change = ZoneChanges::Coming(*m_profile, time(nullptr)))
+    if (const auto change = ZoneChanges::Coming(*m_profile, PcClock::Now()))
         console.Line(*change, Console::Tone::Warning);
     if (m_roster) StoreCommands::Import(*m_store, *m_roster, m_out);
     request.store = m_store.get();

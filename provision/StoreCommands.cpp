@@ -9,6 +9,7 @@
 #include "provision/InputError.h"
 #include "provision/Roster.h"
 #include "provision/TerminalText.h"
+#include "store/DatabaseMessage.h"
 #include "store/RecordJson.h"
 #include "store/StoreSchema.h"
 
@@ -29,21 +30,6 @@ const Column kColumns[] = {
     {"station", [](const RosterEntry& row) { return row.station; }},
     {"operator", [](const RosterEntry& row) { return row.operatorName; }},
 };
-
-// A database's message on one line: libpq ends its lines with line breaks.
-std::string OneLine(const char* message) {
-    std::string line;
-    for (const char* at = message; *at; ++at) {
-        const bool space = *at == '\n' || *at == '\r' || *at == '\t' || *at == ' ';
-        if (!space) {
-            line += *at;
-        } else if (!line.empty() && line.back() != ' ') {
-            line += ' ';
-        }
-    }
-    if (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
 
 nlohmann::json RowJson(const RosterEntry& row) {
     nlohmann::json columns = nlohmann::json::object();
@@ -69,7 +55,7 @@ std::unique_ptr<Store> StoreCommands::Open(const std::string& option) {
     try {
         return std::make_unique<Store>(StoreLocation::Parse(option));
     } catch (const std::exception& error) {
-        throw InputError("the store cannot be used: " + OneLine(error.what()));
+        throw InputError("the store cannot be used: " + DatabaseMessage::OneLine(error.what()));
     }
 }
 
@@ -80,7 +66,7 @@ ExitStatus StoreCommands::Init(const std::string& option, const std::string& sta
         found = store->Init();
         if (!stationRole.empty()) store->GrantStation(stationRole);
     } catch (const std::exception& error) {
-        throw InputError("the store cannot be made ready: " + OneLine(error.what()));
+        throw InputError("the store cannot be made ready: " + DatabaseMessage::OneLine(error.what()));
     }
     const std::string where = store->Location().Describe();
     if (found == StoreSchema::kVersion) {
@@ -106,7 +92,8 @@ Store::ImportCounts StoreCommands::Merge(Store& store, const Roster& roster) {
     try {
         return store.ImportRoster(rows);
     } catch (const std::exception& error) {
-        throw InputError("the roster was not merged into the store: " + OneLine(error.what()));
+        throw InputError("the roster was not merged into the store: " +
+                         DatabaseMessage::OneLine(error.what()));
     }
 }
 

@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ ccache pkg-config qt6-base-dev libudev-dev fonts
           xvfb xauth xdotool imagemagick clang-14 libclang-rt-14-dev clang-format-14 git
           lintian desktop-file-utils appstream
           python3-pyatspi at-spi2-core dbus-x11
-          libqrencode-dev chromium-headless-shell poppler-utils zbar-tools)
+          libqrencode-dev chromium-headless-shell poppler-utils zbar-tools faketime)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,6 +7,7 @@
 #include "lang/Utf8Codec.h"
 #include "session/CallTrace.h"
 #include "session/IdText.h"
+#include "session/PcClock.h"
 #include "session/RecorderLimits.h"
 #include "session/RecorderLock.h"
 #include "session/RecorderText.h"
@@ -176,7 +177,7 @@ Session::Result Session::Read(Snapshot& snapshot) {
     if (const Result result = GetFirmwareVersion(firmware); result != Result::Done) return result;
     snapshot.firmware = Narrow(firmware);
     if (const Result result = GetClock(snapshot.clock); result != Result::Done) return result;
-    snapshot.clockReadAt = time(nullptr);
+    snapshot.clockReadAt = PcClock::Now();
     return ReadValues(snapshot);
 }
 

@@ -15,6 +15,7 @@
 #include "provision/PasswordSource.h"
 #include "provision/StoreCommands.h"
 #include "session/CallTrace.h"
+#include "session/PcClock.h"
 #include "session/RecorderLock.h"
 #include "station/StoreChoice.h"
 
@@ -102,7 +103,7 @@ void ShiftInputs::LoadProfile(const std::string& path, std::vector<std::string>&
         return;
     }
     try {
-        m_profile = std::make_unique<Profile>(Profile::Load(path, m_texts, time(nullptr)));
+        m_profile = std::make_unique<Profile>(Profile::Load(path, m_texts, PcClock::Now()));
     } catch (const InputError& error) {
         AddFaults("Profile", error.what(), faults);
     }
@@ -219,7 +220,7 @@ std::vector<std::string> ShiftInputs::ProfileLines() const {
         lines.push_back(std::string(param.name) + ": " +
                         (text.empty() ? std::to_string(*values[index]) : text));
     }
-    const auto zone = m_profile->ZoneHours(time(nullptr));
+    const auto zone = m_profile->ZoneHours(PcClock::Now());
     if (zone) lines.push_back("time zone: UTC" + std::string(*zone < 0 ? "" : "+") + std::to_string(*zone));
     if (m_profile->SetsClock()) lines.push_back("clock: set");
     return lines;

@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "device/DeviceWatch.h"
+#include "session/PcClock.h"
 #include "session/Session.h"
 #include "station/ShiftInputs.h"
 #include "station/ShiftListener.h"
@@ -19,7 +20,7 @@ namespace {
 bool IsAttached() { return Session().Attached(); }
 
 std::string LocalClockTime() {
-    const time_t now = time(nullptr);
+    const time_t now = PcClock::Now();
     std::tm fields{};
     localtime_r(&now, &fields);
     char text[16];

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "provision/Clock.h"
+#include "session/PcClock.h"
 #include "station/DisplayText.h"
 #include "station/ReportFile.h"
 #include "station/ReportPrinter.h"
@@ -172,7 +173,7 @@ void StationWindow::closeEvent(QCloseEvent* event) {
 void StationWindow::ShowWarnings() {
     if (!m_inputs) return;
     const auto warnings = ShiftWarnings::List(m_inputs->ShiftProfile(), Clock::PcSynchronised(),
-                                              m_run->RowsLeft(), time(nullptr));
+                                              m_run->RowsLeft(), PcClock::Now());
     QString text;
     for (const std::string& warning : warnings)
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("\u26a0 ") +

@@ -15,6 +15,7 @@
 #include "store/RecordJson.h"
 #include "store/StoreSchema.h"
 #include "store/StoreTransaction.h"
+#include "store/StoreUnreachable.h"
 #include "store/UtcStamp.h"
 
 namespace {
@@ -66,17 +67,43 @@ void UseWriteAheadLog(soci::session& session) {
     }
 }
 
-std::unique_ptr<soci::session> Connect(const StoreLocation& location) {
-    if (location.GetKind() == StoreLocation::Kind::Sqlite) {
-        location.CheckSqliteFile();
-        auto session =
-            std::make_unique<soci::session>(*soci::factory_sqlite3(), SqliteConnection(location.Target()));
-        UseWriteAheadLog(*session);
-        // Every commit waits for the disk unless a statement says otherwise.
-        *session << "PRAGMA synchronous = FULL";
-        return session;
+// Held by a PostgreSQL store's Init to its transaction's end: the same number
+// in every program of this store ("VELMORA" in ASCII).
+constexpr long long kInitLock = 0x56454c4d4f5241;
+
+// The store's version; throws when it has no version table.
+int StoredVersion(soci::session& session) {
+    int version = 0;
+    soci::indicator present = soci::i_null;
+    session << "SELECT MAX(version) FROM store_schema", soci::into(version, present);
+    return present == soci::i_ok ? version : 0;
+}
+
+// 0 for a store without tables yet, which Init makes.
+int VersionOrNone(soci::session& session) {
+    try {
+        return StoredVersion(session);
+    } catch (const soci::soci_error&) {
+        return 0;
     }
-    return std::make_unique<soci::session>(*soci::factory_postgresql(), location.Target());
+}
+
+std::unique_ptr<soci::session> OpenSqlite(const StoreLocation& location) {
+    location.CheckSqliteFile();
+    auto session =
+        std::make_unique<soci::session>(*soci::factory_sqlite3(), SqliteConnection(location.Target()));
+    UseWriteAheadLog(*session);
+    // Every commit waits for the disk unless a statement says otherwise.
+    *session << "PRAGMA synchronous = FULL";
+    return session;
+}
+
+std::unique_ptr<soci::session> OpenPostgresql(const StoreLocation& location) {
+    try {
+        return std::make_unique<soci::session>(*soci::factory_postgresql(), location.Target());
+    } catch (const soci::soci_error& error) {
+        throw StoreUnreachable(error.what());
+    }
 }
 
 using Columns = std::vector<std::pair<std::string, std::string>>;
@@ -183,7 +210,7 @@ private:
 }  // namespace
 
 Store::Store(const StoreLocation& location)
-    : m_location(location), m_session(Connect(location)), m_holder(ClaimIds::NewHolder()) {
+    : m_location(location), m_session(Connect()), m_holder(ClaimIds::NewHolder()) {
     if (IsSqlite()) Init();
     HoldClaims();
 }
@@ -199,17 +226,32 @@ Store::~Store() {
     }
 }
 
-int Store::Version() {
-    int version = 0;
-    soci::indicator present = soci::i_null;
-    *m_session << "SELECT MAX(version) FROM store_schema", soci::into(version, present);
-    return present == soci::i_ok ? version : 0;
+std::unique_ptr<soci::session> Store::Connect() const {
+    std::unique_ptr<soci::session> session = IsSqlite() ? OpenSqlite(m_location) : OpenPostgresql(m_location);
+    // A store of a newer program is refused before anything can write to it.
+    RefuseNewer(VersionOrNone(*session));
+    return session;
 }
+
+// The old connection goes only once a new one is made, so that a store whose
+// server is still away keeps one to fail on rather than none. The server let
+// the old connection's holder lock go with it: the new one takes it again.
+void Store::Reconnect() {
+    m_session = Connect();
+    if (!IsSqlite()) HoldClaims();
+}
+
+// libpq may still call a connection good right after a statement found the
+// server gone; SOCI's check sends an empty statement to see.
+bool Store::ConnectionLost() const { return !IsSqlite() && !m_session->is_connected(); }
+
+int Store::Version() { return StoredVersion(*m_session); }
 
 int Store::ExistingVersion() {
     try {
         return Version();
     } catch (const soci::soci_error&) {
+        if (ConnectionLost()) throw;
         return 0;
     }
 }
@@ -226,6 +268,13 @@ int Store::Init() {
     RefuseNewer(ready);
     if (ready == StoreSchema::kVersion) return ready;
     StoreTransaction transaction(*m_session, IsSqlite());
+    // Two inits at once take turns, and the second finds the first one's
+    // tables (SQLite's BEGIN IMMEDIATE does the same); its "already exists"
+    // notice is not shown.
+    if (!IsSqlite()) {
+        *m_session << "SELECT pg_advisory_xact_lock(" + std::to_string(kInitLock) + ")";
+        *m_session << "SET LOCAL client_min_messages = warning";
+    }
     *m_session << "CREATE TABLE IF NOT EXISTS store_schema (version INTEGER NOT NULL)";
     const int found = Version();
     RefuseNewer(found);
@@ -242,7 +291,14 @@ int Store::Init() {
 }
 
 void Store::Check() {
-    const int version = ExistingVersion();
+    int version = 0;
+    try {
+        version = ExistingVersion();
+    } catch (const soci::soci_error&) {
+        // The connection is lost: one made anew answers if the server is back.
+        Reconnect();
+        version = ExistingVersion();
+    }
     if (version == StoreSchema::kVersion) return;
     throw std::runtime_error(m_location.Describe() + ": the store " +
                              (version == 0 ? "has no tables" : "is of version " + std::to_string(version)) +

@@ -21,7 +21,8 @@ class session;
 // The station's store: the roster's rows with their claims, and one record per
 // recorder touched, in SQLite or PostgreSQL. Taking a row is one transaction
 // that two stations cannot both win. Every fault is a std::runtime_error with
-// the reason (std::invalid_argument for a roster that does not fit the store).
+// the reason (std::invalid_argument for a roster that does not fit the store,
+// StoreUnreachable when the database server cannot be reached).
 class Store {
 public:
     // Who takes a row, and the recorder it is taken for.
@@ -55,6 +56,8 @@ public:
 
     // Connects. An SQLite store is checked (see StoreLocation) and its tables
     // created or upgraded on first use; a PostgreSQL store must have them (Init).
+    // StoreUnreachable when the server cannot be reached; a store of a newer
+    // program is refused, on every connection, before anything is written.
     explicit Store(const StoreLocation& location);
     ~Store();
     Store(const Store&) = delete;
@@ -63,10 +66,17 @@ public:
     const StoreLocation& Location() const { return m_location; }
 
     // Creates the tables, or upgrades them to this program's version; answers
-    // the version found. Refuses a store of a newer program.
+    // the version found. Refuses a store of a newer program. Stations doing so
+    // at once take turns.
     int Init();
-    // Throws unless the store answers and has this program's tables.
+    // Throws unless the store answers and has this program's tables; one
+    // query, cheap enough before each recorder. A connection the server
+    // dropped (a restart, a network fault) is made again first: the fault is
+    // StoreUnreachable only while the server still cannot be reached.
     void Check();
+    // Drops the connection and connects again (as the constructor does);
+    // StoreUnreachable when the server cannot be reached.
+    void Reconnect();
     // PostgreSQL: lets the role (a plain name: lower-case letters, digits,
     // underscores) do what a station does, and nothing more. Throws
     // std::invalid_argument for another name or an SQLite store.
@@ -113,9 +123,15 @@ public:
 
 private:
     bool IsSqlite() const { return m_location.GetKind() == StoreLocation::Kind::Sqlite; }
+    // The one place a connection is made.
+    std::unique_ptr<soci::session> Connect() const;
+    // The server closed the connection, or a network fault broke it: no
+    // statement can run on it any more. A round trip: asked after a
+    // statement failed.
+    bool ConnectionLost() const;
     // Throws when the store has no version table.
     int Version();
-    // 0 when the store has no tables yet.
+    // 0 when the store has no tables yet; throws when the connection is lost.
     int ExistingVersion();
     void RefuseNewer(int version) const;
     std::vector<RosterEntry> SelectRows(const std::string& where, const std::vector<std::string>& values);

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "lang/AnsiCodePage.h"
+#include "session/PcClock.h"
 #include "session/RecorderLimits.h"
 #include "session/RecorderText.h"
 #include "ui/CCautionDlg.h"
@@ -28,7 +29,7 @@ bool UnusablePassword(const std::u16string& text) {
 }
 
 CalendarTime GetLocalTimeParts() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = PcClock::Now();
     std::tm local{};
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};

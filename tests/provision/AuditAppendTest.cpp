@@ -145,4 +145,34 @@ TEST_F(AuditAppendTest, AReleaseTheLogCannotTakeIsSaidToBeInTheStoreOnly) {
     EXPECT_EQ(StoredVerdicts(), std::vector<std::string>{"RELEASED"});
 }
 
+struct RelativeFolderCase {
+    const char* name;
+    const char* audit;  // --audit, relative to the working folder
+};
+
+const RelativeFolderCase kRelativeFolders[] = {
+    {"OneLetter", "a/audit.jsonl"},
+    {"TwoLetters", "ab/audit.jsonl"},
+    {"OneLetterInOneLetter", "a/b/audit.jsonl"},
+};
+
+class RelativeFolder : public AuditAppendTest, public ::testing::WithParamInterface<RelativeFolderCase> {};
+
+// The log's missing folders are made private whatever their names' length.
+TEST_P(RelativeFolder, MissingFoldersAreMadePrivate) {
+    const std::string audit = GetParam().audit;
+    std::vector<std::string> words = {"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", Scratch("")};
+    const std::vector<std::string> program = ProgramWords({"--audit", audit, "apply", Scratch("p.toml")});
+    words.insert(words.end(), program.begin(), program.end());
+    const Run run = ProgramRun::Execute(words, Scratch("out"), Scratch("err"));
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    struct stat info {};
+    EXPECT_EQ(stat(Scratch(audit).c_str(), &info), 0);
+    ASSERT_EQ(stat(Scratch(audit.substr(0, audit.rfind('/'))).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RelativeFolder, ::testing::ValuesIn(kRelativeFolders),
+                         ::testing::PrintToStringParamName());
+
 }  // namespace

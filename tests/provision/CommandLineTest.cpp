@@ -115,4 +115,16 @@ const Nearest kNearest[] = {
 INSTANTIATE_TEST_SUITE_P(Names, ClosestOptionTest, ::testing::ValuesIn(kNearest),
                          ::testing::PrintToStringParamName());
 
+// A password in the store's connection text, hidden from libpq by an empty
+// one after it, is refused before anything is done, and said nowhere.
+TEST_F(CommandLineTest, AStoreWithAPasswordIsRefusedAndTheSecretNeverShown) {
+    Write("p.toml", kProfile);
+    const Run run = Program(
+        {"apply", Scratch("p.toml"), "--store", "postgresql://station:s3cr3t@db.example/velmora?password="});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(Contains(run.err, "the connection text carries a password")) << run.err;
+    EXPECT_FALSE(Contains(run.out + run.err, "s3cr3t")) << run.out << run.err;
+    EXPECT_TRUE(JournalEntries().empty()) << "a call reached the recorder: " << JournalEntries().front();
+}
+
 }  // namespace

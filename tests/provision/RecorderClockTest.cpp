@@ -35,20 +35,28 @@ protected:
     }
     // velmora-provision with the PC's clock at fakeNow ("@seconds since 1970").
     Run ProgramAt(const std::string& fakeNow, const std::vector<std::string>& args) const {
-        // faketime's library is loaded before the sanitizer's runtime, which
-        // the sanitizer would otherwise refuse.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::vector<std::string> words{"/usr/bin/env",
-                                       "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
-                                           ":verify_asan_link_order=0",
-                                       "/usr/bin/faketime", fakeNow};
-        const std::vector<std::string> program = ProgramWords(args);
-        words.insert(words.end(), program.begin(), program.end());
-        return ProgramRun::Execute(words, Scratch("out"), Scratch("err"));
+        return ProgramUnder({"/usr/bin/faketime", fakeNow}, args);
+    }
+    // velmora-provision with time() a second behind the PC's clock.
+    Run ProgramWithLaggingTime(const std::vector<std::string>& args) const {
+        return ProgramUnder({"LD_PRELOAD=" VELMORA_LAGGING_TIME}, args);
     }
     static bool HasFakeTime() { return access("/usr/bin/faketime", X_OK) == 0; }
 
 private:
+    // velmora-provision started by env with before its words.
+    Run ProgramUnder(const std::vector<std::string>& before, const std::vector<std::string>& args) const {
+        // A library preloaded comes before the sanitizer's runtime, which the
+        // sanitizer would otherwise refuse.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> words{"/usr/bin/env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                                                           ":verify_asan_link_order=0"};
+        words.insert(words.end(), before.begin(), before.end());
+        const std::vector<std::string> program = ProgramWords(args);
+        words.insert(words.end(), program.begin(), program.end());
+        return ProgramRun::Execute(words, Scratch("out"), Scratch("err"));
+    }
+
     std::optional<ScopedTimeZone> m_zone;
 };
 
@@ -129,6 +137,19 @@ TEST_F(RecorderClockTest, ApplySetsAClockThatWasNoTime) {
     EXPECT_EQ(record["clock_valid_before"], false);
     EXPECT_EQ(record["clock_valid_after"], true);
     EXPECT_LE(std::abs(record["clock_difference_after_s"].get<int>()), 1) << record.dump();
+}
+
+// Set at the start of a second, the clock is read back against the PC's own
+// clock, never against time(), which then still shows the second before: its
+// error would be recorded one second too high.
+TEST_F(RecorderClockTest, AClockSetIsReadBackAgainstThePcsOwnClock) {
+    const Run run =
+        ProgramWithLaggingTime({"apply", Write("p.toml", "[clock]\nset = true\ntime_zone = 1\n")});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const auto record = AuditRecords().at(0);
+    // -1 only when a second begins between reading the recorder and the PC.
+    EXPECT_LE(record["clock_difference_after_s"].get<int>(), 0) << record.dump();
+    EXPECT_GE(record["clock_difference_after_s"].get<int>(), -1) << record.dump();
 }
 
 constexpr char kBerlin[] = "[clock]\nset = true\ntime_zone = \"Europe/Berlin\"\n";

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -12,7 +13,9 @@
 
 #include "provision/AuditJournal.h"
 #include "provision/TerminalText.h"
+#include "store/Store.h"
 #include "tests/provision/ProvisionFixture.h"
+#include "tests/store/PostgresCluster.h"
 #include "tests/support/CaseName.h"
 
 extern char** environ;
@@ -401,6 +404,51 @@ TEST_F(StationTest, SaysWhereRecordsGoAndWarnsOnceOfAJournalNotRunning) {
         << out;
     EXPECT_FALSE(Contains(out, "The journal did not take")) << out;
     EXPECT_EQ(Recorded(), (std::vector<std::string>{"VR101 OK", "VR102 OK"}));
+}
+
+// The database server going away mid-shift: a recorder plugged in meanwhile is
+// left untouched and said to be so, and once the server is back the station
+// goes on by itself.
+TEST_F(StationTest, GoesOnByItselfOnceTheDatabaseServerIsBack) {
+    std::string failure;
+    const std::unique_ptr<PostgresCluster> cluster = PostgresCluster::Start(false, failure);
+    if (!cluster) GTEST_SKIP() << "PostgreSQL cannot be started here: " << failure;
+    const std::string database = cluster->CreateDatabase();
+    ASSERT_FALSE(database.empty()) << "no database could be created in the cluster";
+    const std::string uri = cluster->Uri(database, database);
+    Store(StoreLocation::Parse(uri)).Init();
+    // Calls other than the look for a recorder that every wait makes.
+    const auto calls = [&] {
+        std::vector<std::string> made;
+        for (const std::string& entry : JournalEntries()) {
+            if (entry.rfind("Check_Device_state", 0) != 0) made.push_back(entry);
+        }
+        return made;
+    };
+    Start({"--store", uri, "station", Scratch("p.toml"), "--roster", Scratch("r.csv"), "--count", "2"});
+    Do({"Plug in a recorder.", Act::Plug, {"VR101-000001"}});
+    Do({"Unplug it.", Act::Unplug, {}});
+    ASSERT_TRUE(cluster->StopServer());
+    const std::vector<std::string> before = calls();
+    Do({"Plug in a recorder.", Act::Plug, {"VR102-000001"}});
+    ASSERT_TRUE(
+        WaitForLine("FAILED: the database server cannot be reached; the recorder was not touched\n"
+                    "  Not changed: plug it in again once the database server answers.\n"))
+        << Out() << Err();
+    EXPECT_EQ(calls(), before) << "a call reached the recorder";
+    Do({"Unplug it.", Act::Unplug, {}});
+    ASSERT_TRUE(cluster->StartServer());
+    Do({"Plug in a recorder.", Act::Plug, {"VR102-000001"}});
+    // The unit plugged in during the outage had no numbers read: one that did not end well.
+    EXPECT_EQ(Finish(), 1) << Out() << Err();
+    EXPECT_TRUE(Contains(Out(), "the database server cannot be reached: connection to server")) << Out();
+    EXPECT_TRUE(Contains(Out(),
+                         "Summary: 2 ended well, 1 failed.\n  VR101: done\n  (number not read): failed "
+                         "(the database server cannot be reached; the recorder was not touched)\n"
+                         "  VR102: done\n"))
+        << Out();
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"VR101 OK", "VR102 OK"}));
+    EXPECT_EQ(Store(StoreLocation::Parse(uri)).Records("", "9999").size(), 2U);
 }
 
 struct HelpCase {

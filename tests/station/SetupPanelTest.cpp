@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <memory>
 
 #include "provision/Roster.h"
 #include "provision/StoreCommands.h"
@@ -21,6 +22,8 @@
 #include "station/SetupPanel.h"
 #include "station/StationWindow.h"
 #include "station/UnitTable.h"
+#include "station/VerdictView.h"
+#include "store/Store.h"
 #include "store/StoreLocation.h"
 #include "tests/station/StationFixture.h"
 #include "tests/store/PostgresCluster.h"
@@ -85,12 +88,13 @@ const SetupCase kSetupCases[] = {
      {{"uri", std::string("postgresql://station:") + kSecret + "@db.example/velmora"}},
      false,
      {QStringLiteral(
-         "\u2718 Store: the store cannot be used: the URI carries a password, which is never taken "
-         "there; put it in ~/.pgpass or the file PGPASSFILE names")}},
+         "\u2718 Store: the store cannot be used: the connection text carries a password (user:password@, "
+         "password= or sslpassword=), which is never taken there; put the server's password in ~/.pgpass "
+         "or the file PGPASSFILE names")}},
     {"ServerUriWithAPasswordParameter",
      {{"uri", std::string("postgresql://db.example/velmora?user=station&password=") + kSecret}},
      false,
-     {QStringLiteral("\u2718 Store: the store cannot be used: the URI carries a password")}},
+     {QStringLiteral("\u2718 Store: the store cannot be used: the connection text carries a password")}},
     {"ServerWithoutAUri",
      {{"uri", ""}},
      false,
@@ -363,6 +367,49 @@ TEST_F(SetupPanelStore, AWindowClosedWhileTheServerIsSilentDropsTheCount) {
     EXPECT_TRUE(server.ClientCameAndWent()) << "the count's connection never ended";
     // Whatever the count's thread could still hand over is dropped, not run.
     QApplication::processEvents();
+}
+
+// The database server going away mid-shift: the unit plugged in meanwhile is
+// left untouched and said to be so, and the shift goes on by itself once the
+// server is back.
+TEST_F(SetupPanelStore, TheShiftGoesOnByItselfOnceTheDatabaseServerIsBack) {
+    std::string failure;
+    const std::unique_ptr<PostgresCluster> cluster = PostgresCluster::Start(false, failure);
+    if (!cluster) GTEST_SKIP() << "PostgreSQL cannot be started here: " << failure;
+    const std::string database = cluster->CreateDatabase();
+    ASSERT_FALSE(database.empty()) << "no database could be created in the cluster";
+    const std::string uri = cluster->Uri(database, database);
+    Store(StoreLocation::Parse(uri)).Init();
+    FillSetup();
+    Panel().ServerStoreButton().setChecked(true);
+    Panel().ServerUriField().setText(QString::fromStdString(uri));
+    ASSERT_TRUE(PressStart());
+    ASSERT_TRUE(Window().ShiftRunning()) << Panel().Findings().item(0)->text().toStdString();
+    const auto unit = [&](const std::string& idText) {
+        ASSERT_TRUE(WaitUntil([&] { return Prompt() == QStringLiteral("Plug in a recorder."); }));
+        const unsigned finished = Run().Finished();
+        PlugFresh(idText);
+        ASSERT_TRUE(WaitUntil([&] { return Run().Finished() == finished + 1; })) << idText;
+        ASSERT_TRUE(WaitUntil([&] { return Prompt() == QStringLiteral("Unplug it."); })) << idText;
+        Control({"detach"});
+    };
+    unit("VR101-000001");
+    EXPECT_TRUE(Run().Verdict().Spoken().startsWith(QStringLiteral("OK:")))
+        << Run().Verdict().Spoken().toStdString();
+    ASSERT_TRUE(cluster->StopServer());
+    unit("VR102-000001");
+    EXPECT_EQ(Run().Verdict().Spoken(),
+              QStringLiteral("FAILED: The database server cannot be reached; the recorder was not touched. "
+                             "Not changed: plug it in again once the database server answers."));
+    EXPECT_EQ(State().idText, "VR102-000001") << "the recorder was changed";
+    ASSERT_TRUE(cluster->StartServer());
+    unit("VR102-000001");
+    EXPECT_TRUE(Run().Verdict().Spoken().startsWith(QStringLiteral("OK:")))
+        << Run().Verdict().Spoken().toStdString();
+    EXPECT_EQ(State().idText, "VR102-000102");
+    Window().EndShift();
+    ASSERT_TRUE(WaitUntil([&] { return !Window().ShiftRunning(); }));
+    EXPECT_EQ(Store(StoreLocation::Parse(uri)).Records("", "9999").size(), 2U);
 }
 
 TEST_F(SetupPanelStore, CheckListsWhatEachUnitGetsAndStartsNothing) {

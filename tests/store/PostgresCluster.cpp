@@ -35,7 +35,8 @@ PostgresCluster* PostgresCluster::Shared() {
 
 std::unique_ptr<PostgresCluster> PostgresCluster::Start(bool durable, std::string& failure) {
     std::unique_ptr<PostgresCluster> cluster(new PostgresCluster);
-    failure = cluster->Run(durable);
+    cluster->m_durable = durable;
+    failure = cluster->Run();
     if (!failure.empty()) cluster.reset();
     return cluster;
 }
@@ -44,7 +45,7 @@ const std::string& PostgresCluster::Failure() { return g_failure; }
 
 PostgresCluster::~PostgresCluster() { Stop(); }
 
-std::string PostgresCluster::Run(bool durable) {
+std::string PostgresCluster::Run() {
     if (access((std::string(kBin) + "initdb").c_str(), X_OK) != 0)
         return std::string("no PostgreSQL server: ") + kBin +
                "initdb is missing (scripts/deps.sh installs it)";
@@ -62,10 +63,14 @@ std::string PostgresCluster::Run(bool durable) {
                                                 "-A", "trust", "--no-sync", "-E", "UTF8"},
                                                m_folder);
     if (initdb.status != 0) return "initdb failed: " + initdb.err;
-    const ProgramRun start = RunServerProgram({std::string(kBin) + "pg_ctl", "-D", data, "-w", "-l",
-                                               m_folder + "/server.log", "-o",
+    return Launch();
+}
+
+std::string PostgresCluster::Launch() {
+    const ProgramRun start = RunServerProgram({std::string(kBin) + "pg_ctl", "-D", m_folder + "/data", "-w",
+                                               "-l", m_folder + "/server.log", "-o",
                                                "-c listen_addresses='' -c unix_socket_directories='" +
-                                                   m_folder + "'" + (durable ? "" : " -c fsync=off"),
+                                                   m_folder + "'" + (m_durable ? "" : " -c fsync=off"),
                                                "start"},
                                               m_folder);
     if (start.status != 0) return "pg_ctl start failed: " + start.err + start.out;
@@ -73,13 +78,18 @@ std::string PostgresCluster::Run(bool durable) {
     return "";
 }
 
+bool PostgresCluster::StopServer() {
+    const ProgramRun stop = RunServerProgram({std::string(kBin) + "pg_ctl", "-D", m_folder + "/data", "-w",
+                                              "-m", "immediate", "stop"},
+                                             m_folder);
+    m_running = m_running && stop.status != 0;
+    return !m_running;
+}
+
+bool PostgresCluster::StartServer() { return Launch().empty(); }
+
 void PostgresCluster::Stop() {
-    if (m_running) {
-        RunServerProgram({std::string(kBin) + "pg_ctl", "-D", m_folder + "/data", "-w", "-m", "immediate",
-                          "stop"},
-                         m_folder);
-        m_running = false;
-    }
+    if (m_running) StopServer();
     if (!m_folder.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);

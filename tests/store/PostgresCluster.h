@@ -22,6 +22,13 @@ public:
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
 
+    // Stops the server as a restart or a crash would, its databases kept;
+    // false when it did not stop.
+    bool StopServer();
+    // Starts it again; false when it did not start.
+    bool StartServer();
+    // The folder of the server's Unix socket, its host for libpq.
+    const std::string& SocketFolder() const { return m_folder; }
     // A libpq URI for database as role, over the socket.
     std::string Uri(const std::string& database, const std::string& role) const;
     // Runs SQL through psql as the cluster's superuser in database; psql's
@@ -33,10 +40,13 @@ public:
 private:
     PostgresCluster() = default;
     // Empty when it started, else why not.
-    std::string Run(bool durable);
+    std::string Run();
+    // Empty when the server started, else why not.
+    std::string Launch();
     void Stop();
 
     std::string m_folder;
+    bool m_durable = false;
     bool m_running = false;
     int m_databases = 0;
 };

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "store/Store.h"
 #include "store/StoreLocation.h"
 #include "tests/support/CaseName.h"
 
@@ -16,7 +18,8 @@ using testsupport::PrintTo;
 struct ParseCase {
     const char* name;
     const char* text;
-    // The kind and target it gives; an empty target: refused, with words part of the reason.
+    // The kind and what it is then: the SQLite file's path, or the connection
+    // text as written; empty: refused, with words part of the reason.
     StoreLocation::Kind kind;
     const char* target;
     const char* refusal;
@@ -34,13 +37,26 @@ const ParseCase kParseCases[] = {
      "postgresql://db.example/velmora?user=station1", ""},
     {"ShortPostgresScheme", "postgres:///velmora?host=/run/postgresql", StoreLocation::Kind::Postgresql,
      "postgres:///velmora?host=/run/postgresql", ""},
-    {"PasswordInTheUserPart", "postgresql://station1:secret@db.example/velmora",
-     StoreLocation::Kind::Postgresql, "", "the URI carries a password"},
-    {"PasswordAsAParameter", "postgresql://db.example/velmora?password=secret",
-     StoreLocation::Kind::Postgresql, "", "the URI carries a password"},
+    {"UriWithoutQuery", "postgresql://station1@db.example/velmora", StoreLocation::Kind::Postgresql,
+     "postgresql://station1@db.example/velmora", ""},
+    {"UriWithPortWithoutQuery", "postgres://station1@db.example:5432/velmora",
+     StoreLocation::Kind::Postgresql, "postgres://station1@db.example:5432/velmora", ""},
+    {"KeywordPairs", "host=/run/postgresql dbname=velmora user=station", StoreLocation::Kind::Postgresql,
+     "host=/run/postgresql dbname=velmora user=station", ""},
+    // Text that only speaks of passwords carries none.
+    {"ParameterValueSayingPassword", "postgresql://db.example/velmora?application_name=password",
+     StoreLocation::Kind::Postgresql, "postgresql://db.example/velmora?application_name=password", ""},
+    {"QuotedValueSayingPassword", "host=db.example application_name='password=x'",
+     StoreLocation::Kind::Postgresql, "host=db.example application_name='password=x'", ""},
     {"UriLibpqCannotRead", "postgresql://db.example/velmora?nosuchoption=1", StoreLocation::Kind::Postgresql,
-     "", "not a connection URI libpq takes"},
+     "", "libpq does not take the connection text: invalid URI query parameter"},
+    {"KeywordPairsLibpqCannotRead", "host=db.example nosuchoption=1", StoreLocation::Kind::Postgresql, "",
+     "libpq does not take the connection text: invalid connection option"},
+    // SOCI ends a value at a space unless it stands between double quotes.
+    {"ValueWithADoubleQuoteAndASpace", "host=db.example application_name='say \"hi\"'",
+     StoreLocation::Kind::Postgresql, "", "both a double quote and a space"},
     {"UnknownScheme", "mysql://db.example/velmora", StoreLocation::Kind::Sqlite, "", "--store takes"},
+    {"PathWithoutScheme", "station.db", StoreLocation::Kind::Sqlite, "", "--store takes"},
     {"SqliteWithoutPath", "sqlite:", StoreLocation::Kind::Sqlite, "", "must name a file"},
     {"SqliteFolder", "sqlite:/tmp/", StoreLocation::Kind::Sqlite, "", "must name a file"},
     {"ControlCharacter", "sqlite:/tmp/a\033[2Jb", StoreLocation::Kind::Sqlite, "", "control characters"},
@@ -56,19 +72,62 @@ TEST_P(StoreLocationParse, TakesWhatItShouldAndRefusesTheRest) {
             ADD_FAILURE() << "taken";
         } catch (const std::invalid_argument& error) {
             EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
-            EXPECT_EQ(std::string(error.what()).find("secret"), std::string::npos)
-                << "never says the password";
         }
         return;
     }
     const StoreLocation location = StoreLocation::Parse(c.text);
     EXPECT_EQ(location.GetKind(), c.kind);
-    EXPECT_EQ(location.Target(), c.target);
-    EXPECT_EQ(location.Describe(),
-              c.kind == StoreLocation::Kind::Sqlite ? "sqlite:" + std::string(c.target) : c.target);
+    if (c.kind == StoreLocation::Kind::Sqlite) {
+        EXPECT_EQ(location.Target(), c.target);
+        EXPECT_EQ(location.Describe(), "sqlite:" + std::string(c.target));
+    } else {
+        EXPECT_EQ(location.Describe(), c.target);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StoreLocationParse, ::testing::ValuesIn(kParseCases),
+                         ::testing::PrintToStringParamName());
+
+struct SecretCase {
+    const char* name;
+    const char* text;  // carrying the secret "s3cr3t", or an empty one
+};
+
+// Every spelling libpq takes a secret in, repeated, empty or not; libpq itself
+// keeps only the last of repeated keywords, and a URI's empty password
+// parameter hides the password of its user part.
+const SecretCase kSecrets[] = {
+    {"UserPart", "postgresql://station1:s3cr3t@db.example/velmora"},
+    {"UserPartWithAnEmptyParameterAfter", "postgresql://station1:s3cr3t@db.example/velmora?password="},
+    {"EmptyInTheUserPart", "postgresql://station1:@db.example/velmora"},
+    {"Parameter", "postgres://db.example/velmora?password=s3cr3t"},
+    {"ParameterRepeatedEmpty", "postgresql://db.example/velmora?password=s3cr3t&password="},
+    {"ParameterEmpty", "postgresql://db.example/velmora?password="},
+    {"ParameterNamePercentEncoded", "postgresql://db.example/velmora?pass%77ord=s3cr3t"},
+    {"SslParameter", "postgresql://db.example/velmora?sslpassword=s3cr3t"},
+    {"InAUriLibpqCannotRead", "postgresql://[::1/velmora?password=s3cr3t"},
+    {"Keyword", "host=db.example password=s3cr3t"},
+    {"KeywordRepeatedEmpty", "host=db.example password=s3cr3t password=''"},
+    {"KeywordSpacedAndQuoted", "host=db.example password = 's3cr3t' dbname=velmora"},
+    {"KeywordEmpty", "host=db.example password="},
+    {"SslKeyword", "host=db.example sslpassword=s3cr3t"},
+    {"KeywordPairsLibpqCannotRead", "host=db.example password=my s3cr3t"},
+};
+
+class StoreLocationSecret : public ::testing::TestWithParam<SecretCase> {};
+
+TEST_P(StoreLocationSecret, IsRefusedWithoutBeingRepeated) {
+    try {
+        StoreLocation::Parse(GetParam().text);
+        ADD_FAILURE() << "taken";
+    } catch (const std::invalid_argument& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("carries a password"), std::string::npos) << message;
+        EXPECT_EQ(message.find("s3cr3t"), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, StoreLocationSecret, ::testing::ValuesIn(kSecrets),
                          ::testing::PrintToStringParamName());
 
 TEST(StoreLocationDefault, IsInTheStateFolder) {
@@ -154,6 +213,31 @@ TEST_F(StoreFileCheck, RefusesWhatOthersCouldChangeOrPlant) {
     ASSERT_EQ(Refusal(open), "");
     ASSERT_EQ(chmod(open.c_str(), 0666), 0);
     EXPECT_NE(Refusal(open).find("writable by others"), std::string::npos);
+
+    const std::string logged = m_root + "/logged.db";
+    ASSERT_EQ(symlink("/etc/passwd", (logged + "-wal").c_str()), 0);
+    EXPECT_NE(Refusal(logged).find(logged + "-wal: the store's log is a link"), std::string::npos);
+    ASSERT_EQ(unlink((logged + "-wal").c_str()), 0);
+    ASSERT_EQ(Refusal(logged), "");
+    ASSERT_EQ(close(::open((logged + "-shm").c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+    ASSERT_EQ(chmod((logged + "-shm").c_str(), 0666), 0);
+    EXPECT_NE(Refusal(logged).find(logged + "-shm: the store's log is writable by others"),
+              std::string::npos);
+}
+
+// A store restored readable by others, with the files SQLite keeps beside it:
+// all are private once a station opens the store.
+TEST_F(StoreFileCheck, TheStoreAndItsLogAreMadePrivate) {
+    const std::string path = m_root + "/station.db";
+    const Store first(StoreLocation::Parse("sqlite:" + path));
+    const std::string files[] = {path, path + "-wal", path + "-shm"};
+    for (const std::string& file : files) ASSERT_EQ(chmod(file.c_str(), 0644), 0) << file;
+    const Store restored(StoreLocation::Parse("sqlite:" + path));
+    for (const std::string& file : files) {
+        struct stat info {};
+        ASSERT_EQ(stat(file.c_str(), &info), 0) << file;
+        EXPECT_EQ(info.st_mode & 07777, 0600U) << file;
+    }
 }
 
 }  // namespace

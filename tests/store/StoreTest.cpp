@@ -272,6 +272,25 @@ TEST_P(StoreTest, InitUpgradesOnceAndRefusesANewerStore) {
     EXPECT_THROW(store->Check(), std::runtime_error);
 }
 
+// On every engine: a station connecting to a store a newer program upgraded
+// writes nothing to it.
+TEST_P(StoreTest, ANewerStoreIsRefusedBeforeAnythingIsWritten) {
+    OpenStore();
+    ASSERT_EQ(ExecuteAsOwner("UPDATE store_schema SET version = 99"), "");
+    try {
+        Store store(Location());
+        store.ImportRoster(kRoster);
+        ADD_FAILURE() << "a newer store took a roster";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("the store is of version 99, newer than this program's"),
+                  std::string::npos)
+            << error.what();
+    }
+    ASSERT_EQ(ExecuteAsOwner("UPDATE store_schema SET version = " + std::to_string(StoreSchema::kVersion)),
+              "");
+    EXPECT_TRUE(OpenStore()->Rows().empty()) << "rows were written to the newer store";
+}
+
 // Processes taking rows at once, as stations do: every row goes to exactly one.
 TEST_P(StoreTest, ProcessesClaimingAtOnceNeverShareARow) {
     constexpr int kProcesses = 4;
