@@ -491,8 +491,17 @@ void Store::HoldClaims() {
         m_holderLock = std::make_unique<HolderLock>(m_location.Target(), m_holder);
         return;
     }
-    const auto holder = static_cast<long long>(m_holder);
-    *m_session << "SELECT pg_advisory_lock(:holder)", soci::use(holder);
+    // After a reconnect the server may not yet have ended the old session,
+    // which still holds the number: the station then holds a new one rather
+    // than wait, and its earlier claims count as live until the old session ends.
+    for (;;) {
+        const auto holder = static_cast<long long>(m_holder);
+        int taken = 0;
+        *m_session << "SELECT CAST(pg_try_advisory_lock(:holder) AS INTEGER)", soci::use(holder),
+            soci::into(taken);
+        if (taken) return;
+        m_holder = ClaimIds::NewHolder();
+    }
 }
 
 // A holder that is no number is no live station's.
