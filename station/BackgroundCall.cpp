@@ -1,48 +1,41 @@
 #include "station/BackgroundCall.h"
 
-#include <mutex>
-#include <thread>
 #include <utility>
 
-// Where the thread hands its Finish over: to the object while it lives,
-// nowhere once it is gone. The lock makes the handing over and the object's
-// going one after the other, never both at once.
-struct BackgroundCall::Mailbox {
-    explicit Mailbox(BackgroundCall* owner) : receiver(owner) {}
+BackgroundCall::BackgroundCall(QObject* parent) : QObject(parent) {}
 
-    std::mutex lock;
-    BackgroundCall* receiver;
-};
-
-BackgroundCall::BackgroundCall(QObject* parent)
-    : QObject(parent), m_mailbox(std::make_shared<Mailbox>(this)) {}
-
+// Waits for work still going: it may use what its owner gives it, which goes
+// with the owner. Its Finish is dropped, as nothing is left to show it.
 BackgroundCall::~BackgroundCall() {
-    const std::lock_guard<std::mutex> held(m_mailbox->lock);
-    m_mailbox->receiver = nullptr;
+    {
+        const std::lock_guard<std::mutex> held(m_lock);
+        m_closing = true;
+    }
+    if (m_thread.joinable()) m_thread.join();
 }
 
 bool BackgroundCall::Run(Work work) {
     if (m_busy) return false;
     m_busy = true;
-    std::thread([mailbox = m_mailbox, work = std::move(work)] {
+    // The last work handed its Finish over and ended, or is ending now.
+    if (m_thread.joinable()) m_thread.join();
+    m_thread = std::thread([this, work = std::move(work)] {
         Finish finish;
         try {
             finish = work();
         } catch (...) {
             finish = nullptr;
         }
-        const std::lock_guard<std::mutex> held(mailbox->lock);
-        BackgroundCall* receiver = mailbox->receiver;
-        if (!receiver) return;
-        // Queued: it runs on the window thread, and is dropped with the receiver.
+        const std::lock_guard<std::mutex> held(m_lock);
+        if (m_closing) return;
+        // Queued: it runs on the window thread, and is dropped with this object.
         QMetaObject::invokeMethod(
-            receiver,
-            [receiver, finish = std::move(finish)] {
-                receiver->m_busy = false;
+            this,
+            [this, finish = std::move(finish)] {
+                m_busy = false;
                 if (finish) finish();
             },
             Qt::QueuedConnection);
-    }).detach();
+    });
     return true;
 }

@@ -2,13 +2,14 @@
 
 #include <QObject>
 #include <functional>
-#include <memory>
+#include <mutex>
+#include <thread>
 
 // One piece of work at a time on a thread of its own, its end handed back to
 // the window thread: the set-up panel waits on the store (a server's answer,
-// SQLite's wait for another writer) without holding up the window. The window
-// never waits for the thread either: work still going when this object goes
-// runs to its end on its own, and its Finish is dropped.
+// SQLite's wait for another writer) without holding up the window. Work still
+// going when this object goes is waited for (its store calls end within their
+// own time limits), and its Finish is dropped.
 class BackgroundCall : public QObject {
 public:
     // What the window thread does when the work is over.
@@ -28,8 +29,9 @@ public:
     bool Run(Work work);
 
 private:
-    struct Mailbox;
-
-    std::shared_ptr<Mailbox> m_mailbox;
+    std::thread m_thread;
+    // Set once this object goes: the thread then hands no Finish over.
+    std::mutex m_lock;
+    bool m_closing = false;
     bool m_busy = false;
 };
